@@ -1,0 +1,44 @@
+// The one route of expected failures: check -> XLutil::Exception -> the cell's text.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "addin/xloper12.h"
+
+namespace XLutil {
+// Carries the complete catalogue text of a message.
+struct Exception : std::exception {
+    std::u16string text;
+    explicit Exception(std::u16string message_text) : text(std::move(message_text)) {}
+};
+}  // namespace XLutil
+
+// The catalogue text of `id` in the language fixed at load, trimmed.
+std::u16string load_message(int id);
+
+// Raises XLutil::Exception with the text of `id` when `condition` is false.
+void check(bool condition, int id);
+
+// A DLL-owned text record holding a copy of the exception's text.
+XLOPER12* error_result(const XLutil::Exception& e);
+
+// Text result of message 1003, for failures that are not XLutil::Exception.
+XLOPER12* unspecified_error_result() noexcept;
+
+// Runs the body of a worksheet function that returns an XLOPER12: an
+// XLutil::Exception becomes its text, anything else message 1003; nothing escapes.
+template <class Body>
+XLOPER12* worksheet_guard(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const XLutil::Exception& e) {
+        try {
+            return error_result(e);
+        } catch (...) {
+            return unspecified_error_result();
+        }
+    } catch (...) {
+        return unspecified_error_result();
+    }
+}

@@ -1,0 +1,31 @@
+// The thin seam between the add-in and its operating system. Windows: the module
+// handle, thread locale, message-table resource, GetProcAddress and the shell's path
+// functions. Linux: a small stand-in of our own (catalogue compiled in, language from
+// the locale environment, the host's callback as an exported symbol).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "addin/xloper12.h"
+
+namespace platform {
+
+// 1049 when the current thread's locale is Russian (exactly 0x0419 on Windows,
+// ru_RU on Linux), 1033 otherwise.
+int thread_language();
+
+// Stored text of catalogue message `id` in `language`, as the system returns it (not
+// trimmed); empty when the id does not exist.
+std::u16string catalogue_text(unsigned id, int language);
+
+// Excel's callback exported by the host's main module as "MdCallBack12", or null.
+Excel12Callback find_host_callback();
+
+// The file-name part of a path: what follows the last path separator.
+std::u16string file_name_part(const std::u16string& path);
+
+// Opens a file by its wide path ("rb" or "wb"); null when it cannot be opened.
+std::FILE* open_file(const std::u16string& path, const char* mode);
+
+}  // namespace platform
