@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "host/text.h"
 
+namespace xlhost {
 namespace {
 
 // A coerced value: one value, or a block of cells.
@@ -237,7 +238,7 @@ void fill(Host& host, XLOPER12* result, const XLOPER12& value, RecordStorage sto
 }
 
 int register_function(Host& host, int count, XLOPER12** arguments, XLOPER12* result) {
-    Registration registration;
+    RegisteredFunction registration;
     for (int i = 0; i < count; ++i) {
         const std::optional<Value> value = record_value(*arguments[i]);
         registration.arguments.push_back(value ? *value : error_value(xlerrValue));
@@ -253,7 +254,7 @@ int register_function(Host& host, int count, XLOPER12** arguments, XLOPER12* res
         answer.xltype = xltypeErr;
         answer.val.err = xlerrValue;
     } else {
-        for (Registration& earlier : host.registrations) {
+        for (RegisteredFunction& earlier : host.registrations) {
             if (earlier.active && registration_text(earlier, 3) == shown) {
                 earlier.active = false;
             }
@@ -278,7 +279,7 @@ int unregister_function(Host& host, int count, XLOPER12** arguments, XLOPER12* r
     const double number = id && id->kind == ValueKind::number ? id->number : std::nan("");
     host.unregistered.push_back(number);
     bool found = false;
-    for (Registration& registration : host.registrations) {
+    for (RegisteredFunction& registration : host.registrations) {
         if (registration.active && registration.id == number) {
             registration.active = false;
             found = true;
@@ -363,7 +364,10 @@ void release_host_record(Host& host, const XLOPER12* record) {
     }
 }
 
+}  // namespace xlhost
+
 HOST_EXPORT int XLL_CALL MdCallBack12(int function, int count, XLOPER12** arguments, XLOPER12* result) {
+    using namespace xlhost;
     Host* host = active_host();
     if (host == nullptr) {
         return xlretFailed;

@@ -5,6 +5,8 @@
 #include "host/formula.h"
 #include "host/text.h"
 
+namespace xlhost {
+
 namespace {
 
 // Nesting of expressions and of formulas reaching further formulas, counted
@@ -114,7 +116,7 @@ Value arithmetic(Calculation& c, char op, const Value& left, const Value& right)
 }
 
 Argument call_function(Calculation& c, const Expression& e) {
-    const Registration* registration = find_registration(c.host, e.name);
+    const RegisteredFunction* registration = find_registration(c.host, e.name);
     if (registration == nullptr) {
         note(c, "unknown function " + e.name);
         return value_argument(error_value(xlerrName));
@@ -252,3 +254,10 @@ Evaluation evaluate_formula(Host& host, Sheet& sheet, std::string_view formula, 
     result.message = c.message;
     return result;
 }
+
+Evaluation evaluate_formula(Host& host, std::string_view formula) {
+    Sheet sheet;
+    return evaluate_formula(host, sheet, formula);
+}
+
+}  // namespace xlhost

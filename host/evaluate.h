@@ -8,6 +8,8 @@
 #include "host/host.h"
 #include "host/sheet.h"
 
+namespace xlhost {
+
 struct Evaluation {
     Value value;
     std::string message;  // the host's reason when the value is an error it made
@@ -24,3 +26,7 @@ void recalculate(Host& host, Sheet& sheet);
 // formulas that it references are calculated on the way.
 Evaluation evaluate_formula(Host& host, Sheet& sheet, std::string_view formula,
                             std::optional<CellAddress> caller = std::nullopt);
+// The same over an empty sheet, outside any cell.
+Evaluation evaluate_formula(Host& host, std::string_view formula);
+
+}  // namespace xlhost

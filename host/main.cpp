@@ -15,6 +15,8 @@
 #include "host/sheet_file.h"
 #include "host/text.h"
 
+using namespace xlhost;
+
 namespace {
 
 constexpr const char* usage = R"text(usage: kalvora-host ADDIN [SHEET] [options]
@@ -111,7 +113,7 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options) 
 }
 
 void print_registrations(const Host& host) {
-    for (const Registration& r : host.registrations) {
+    for (const RegisteredFunction& r : host.registrations) {
         std::cout << "register\t" << (r.id != 0 ? format_value(number_value(r.id), 0) : "#VALUE!");
         for (const Value& argument : r.arguments) {
             std::cout << '\t' << format_value(argument, 0);

@@ -8,6 +8,8 @@
 #include "host/os.h"
 #include "host/text.h"
 
+namespace xlhost {
+
 namespace {
 
 std::wstring wide(const std::string& text) {
@@ -79,3 +81,5 @@ void use_binary_console() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
+
+}  // namespace xlhost

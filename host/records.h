@@ -9,6 +9,8 @@
 #include "addin/xloper12.h"
 #include "host/sheet.h"
 
+namespace xlhost {
+
 // The memory behind records that the host builds: counted texts and cell arrays.
 struct RecordStorage {
     std::vector<std::unique_ptr<char16_t[]>> texts;
@@ -51,3 +53,5 @@ struct ArgumentRecords {
     RecordStorage storage;
 };
 XLOPER12* new_record(ArgumentRecords& arguments);
+
+}  // namespace xlhost

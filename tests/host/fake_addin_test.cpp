@@ -19,13 +19,8 @@ protected:
         std::string error;
         ASSERT_TRUE(load_addin(host, FAKE_ADDIN, error)) << error;
         auto_open(host);
-        // A1 1 | B1 "a" | C1 "12" | E1 =1/0
-        // A2 -  | B2 TRUE
-        set_cell(sheet, {1, 1}, "1");
-        set_cell(sheet, {1, 2}, "a");
-        set_cell(sheet, {1, 3}, "\"12\"");
-        set_cell(sheet, {1, 5}, "=1/0");
-        set_cell(sheet, {2, 2}, "TRUE");
+        set_cells(sheet, cell("A1"), {{"1", "a", "\"12\"", "", "=1/0"},
+                                      {"", "TRUE"}});
     }
 
     Value eval(const std::string& formula, std::optional<CellAddress> at = std::nullopt) {
@@ -174,6 +169,7 @@ TEST_F(FakeAddin, AnswersTheCallerAndTheAddinName) {
     EXPECT_EQ(eval("=fake_caller(1)", CellAddress{3, 4}), text_value(u"ref:r2c3:r2c3"));
     EXPECT_EQ(eval("=fake_caller(1)"), text_value(u"err:23")) << "outside a cell";
     EXPECT_EQ(eval("=fake_name(1)"), text_value(host.addin_path));
+    EXPECT_EQ(evaluate_formula(host, "=fake_caller(A1)").value, text_value(u"err:23"));
 }
 
 TEST_F(FakeAddin, AddinManagerInfo) {
