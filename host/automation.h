@@ -3,13 +3,9 @@
 // Excel's active sheet. The implementation sets the cells with write_cell (sheet.h).
 #pragma once
 
-namespace xlhost {
-
 struct Sheet;
 
 // From now until stop_automation, `sheet` is the active sheet that automation writes
 // into.
 void start_automation(Sheet& sheet);
 void stop_automation();
-
-}  // namespace xlhost

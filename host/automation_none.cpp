@@ -2,9 +2,5 @@
 // application to write cells into.
 #include "host/automation.h"
 
-namespace xlhost {
-
 void start_automation(Sheet&) {}
 void stop_automation() {}
-
-}  // namespace xlhost

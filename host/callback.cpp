@@ -8,7 +8,6 @@
 #include "host/host.h"
 #include "host/text.h"
 
-namespace xlhost {
 namespace {
 
 // A coerced value: one value, or a block of cells.
@@ -364,10 +363,7 @@ void release_host_record(Host& host, const XLOPER12* record) {
     }
 }
 
-}  // namespace xlhost
-
 HOST_EXPORT int XLL_CALL MdCallBack12(int function, int count, XLOPER12** arguments, XLOPER12* result) {
-    using namespace xlhost;
     Host* host = active_host();
     if (host == nullptr) {
         return xlretFailed;

@@ -5,9 +5,7 @@
 
 #include "addin/xloper12.h"
 
-namespace xlhost {
 struct Host;
-}
 
 #if defined(_WIN32)
 #define HOST_EXPORT extern "C" __declspec(dllexport)
@@ -19,10 +17,6 @@ struct Host;
 // function number gives xlretInvXlfn.
 HOST_EXPORT int XLL_CALL MdCallBack12(int function, int count, XLOPER12** arguments, XLOPER12* result);
 
-namespace xlhost {
-
 // Releases what the host filled into `record` (xlFree of one record); a record the
 // host did not fill is left alone and counted as a foreign free.
 void release_host_record(Host& host, const XLOPER12* record);
-
-}  // namespace xlhost

@@ -5,8 +5,6 @@
 #include "host/formula.h"
 #include "host/text.h"
 
-namespace xlhost {
-
 namespace {
 
 // Nesting of expressions and of formulas reaching further formulas, counted
@@ -259,5 +257,3 @@ Evaluation evaluate_formula(Host& host, std::string_view formula) {
     Sheet sheet;
     return evaluate_formula(host, sheet, formula);
 }
-
-}  // namespace xlhost

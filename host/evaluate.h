@@ -8,8 +8,6 @@
 #include "host/host.h"
 #include "host/sheet.h"
 
-namespace xlhost {
-
 struct Evaluation {
     Value value;
     std::string message;  // the host's reason when the value is an error it made
@@ -28,5 +26,3 @@ Evaluation evaluate_formula(Host& host, Sheet& sheet, std::string_view formula,
                             std::optional<CellAddress> caller = std::nullopt);
 // The same over an empty sheet, outside any cell.
 Evaluation evaluate_formula(Host& host, std::string_view formula);
-
-}  // namespace xlhost

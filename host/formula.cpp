@@ -7,8 +7,6 @@
 #include "addin/xloper12.h"
 #include "host/text.h"
 
-namespace xlhost {
-
 namespace {
 
 // Deeper nesting than Excel's own limit of 64 levels is refused before the parser's
@@ -314,5 +312,3 @@ ParsedFormula parse_formula(std::string_view text) {
     }
     return result;
 }
-
-}  // namespace xlhost

@@ -13,8 +13,6 @@
 
 #include "host/sheet.h"
 
-namespace xlhost {
-
 struct Expression {
     enum class Kind { number, text, boolean, reference, call, omitted, negate, binary };
     Kind kind = Kind::omitted;
@@ -34,5 +32,3 @@ struct ParsedFormula {
 
 // `text` with or without its leading "=".
 ParsedFormula parse_formula(std::string_view text);
-
-}  // namespace xlhost

@@ -8,8 +8,6 @@
 #include "host/callback.h"
 #include "host/text.h"
 
-namespace xlhost {
-
 namespace {
 
 Host* current_host = nullptr;
@@ -310,5 +308,3 @@ Value call_registered(Host& host, const RegisteredFunction& registration, const 
     }
     return take_result(host, invoke<XLOPER12*>(registration.procedure, call), message);
 }
-
-}  // namespace xlhost

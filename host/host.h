@@ -14,8 +14,6 @@
 #include "host/records.h"
 #include "host/sheet.h"
 
-namespace xlhost {
-
 // One xlfRegister call: all its arguments, the id the host answered (0 when the
 // registration was refused) and the exported procedure behind it.
 struct RegisteredFunction {
@@ -118,5 +116,3 @@ int type_text_arity(std::u16string_view type_text);
 // Excel's conversion of a value to a number: booleans to 0/1, empty to 0, numeric
 // text to its number, other text to #VALUE!; errors stay errors.
 Value to_number(const Value& value);
-
-}  // namespace xlhost

@@ -15,8 +15,6 @@
 #include "host/sheet_file.h"
 #include "host/text.h"
 
-using namespace xlhost;
-
 namespace {
 
 constexpr const char* usage = R"text(usage: kalvora-host ADDIN [SHEET] [options]

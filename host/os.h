@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace xlhost {
-
 using LibraryHandle = void*;
 using Procedure = void (*)();
 
@@ -27,5 +25,3 @@ bool set_addin_language(int lcid);
 std::vector<std::string> command_line(int argc, char** argv);
 // Standard output and error take bytes as they are: UTF-8 and "\n" line ends.
 void use_binary_console();
-
-}  // namespace xlhost

@@ -6,8 +6,6 @@
 #include "host/os.h"
 #include "host/text.h"
 
-namespace xlhost {
-
 LibraryHandle open_library(const std::string& path, std::string& error) {
     // A name without a slash would be searched for along the library path.
     const std::string name = path.find('/') == std::string::npos ? "./" + path : path;
@@ -38,5 +36,3 @@ bool set_addin_language(int lcid) {
 std::vector<std::string> command_line(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 void use_binary_console() {}
-
-}  // namespace xlhost

@@ -8,8 +8,6 @@
 #include "host/os.h"
 #include "host/text.h"
 
-namespace xlhost {
-
 namespace {
 
 std::wstring wide(const std::string& text) {
@@ -81,5 +79,3 @@ void use_binary_console() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
-
-}  // namespace xlhost

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace xlhost {
-
 char16_t* store_text(RecordStorage& storage, std::u16string_view text) {
     const std::size_t length = std::min(text.size(), max_text_length);
     auto counted = std::make_unique<char16_t[]>(length + 2);
@@ -124,5 +122,3 @@ XLOPER12* new_record(ArgumentRecords& arguments) {
     arguments.records.emplace_back();
     return &arguments.records.back();
 }
-
-}  // namespace xlhost

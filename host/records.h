@@ -9,8 +9,6 @@
 #include "addin/xloper12.h"
 #include "host/sheet.h"
 
-namespace xlhost {
-
 // The memory behind records that the host builds: counted texts and cell arrays.
 struct RecordStorage {
     std::vector<std::unique_ptr<char16_t[]>> texts;
@@ -53,5 +51,3 @@ struct ArgumentRecords {
     RecordStorage storage;
 };
 XLOPER12* new_record(ArgumentRecords& arguments);
-
-}  // namespace xlhost

@@ -9,8 +9,6 @@
 #include "addin/xloper12.h"
 #include "host/text.h"
 
-namespace xlhost {
-
 Value number_value(double x) {
     Value v;
     v.kind = ValueKind::number;
@@ -276,5 +274,3 @@ Value cell_value(const Sheet& sheet, CellAddress address) {
     const Cell* cell = find_cell(sheet, address);
     return cell == nullptr ? Value{} : cell->value;
 }
-
-}  // namespace xlhost

@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-namespace xlhost {
-
 // A cell value as Excel keeps it. Errors carry Excel's error number (xlerrValue, ...).
 enum class ValueKind { empty, number, text, boolean, error };
 
@@ -104,5 +102,3 @@ bool write_cell(Sheet& sheet, int row, int column, Value value);
 const Cell* find_cell(const Sheet& sheet, CellAddress address);
 // The cell's value; empty for a cell that holds nothing.
 Value cell_value(const Sheet& sheet, CellAddress address);
-
-}  // namespace xlhost

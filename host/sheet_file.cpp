@@ -6,8 +6,6 @@
 
 #include "host/text.h"
 
-namespace xlhost {
-
 void read_sheet(std::istream& in, Sheet& sheet, std::vector<std::string>& errors) {
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -119,5 +117,3 @@ void print_grid(std::ostream& out, const Sheet& sheet, int digits) {
         out << line << '\n';
     }
 }
-
-}  // namespace xlhost

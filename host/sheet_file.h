@@ -14,8 +14,6 @@
 
 #include "host/sheet.h"
 
-namespace xlhost {
-
 // Reads cells into `sheet`; every line that is not a cell is reported in `errors`
 // as "line N: reason" and skipped.
 void read_sheet(std::istream& in, Sheet& sheet, std::vector<std::string>& errors);
@@ -25,5 +23,3 @@ void read_sheet(std::istream& in, Sheet& sheet, std::vector<std::string>& errors
 void print_cells(std::ostream& out, const Sheet& sheet, int digits);
 // The used area as a table with column letters and row numbers.
 void print_grid(std::ostream& out, const Sheet& sheet, int digits);
-
-}  // namespace xlhost

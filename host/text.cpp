@@ -1,7 +1,5 @@
 #include "host/text.h"
 
-namespace xlhost {
-
 std::string to_utf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -65,5 +63,3 @@ std::u16string from_utf8(std::string_view text) {
     }
     return out;
 }
-
-}  // namespace xlhost

@@ -5,10 +5,6 @@
 #include <string>
 #include <string_view>
 
-namespace xlhost {
-
 std::string to_utf8(std::u16string_view text);
 // Invalid UTF-8 bytes become U+FFFD.
 std::u16string from_utf8(std::string_view text);
-
-}  // namespace xlhost

@@ -16,11 +16,6 @@
 
 namespace {
 
-using xlhost::Host;
-using xlhost::Value;
-using xlhost::error_value;
-using xlhost::number_value;
-using xlhost::text_value;
 
 bool russian() {
     const char* locale = std::getenv("LC_ALL");
@@ -96,10 +91,10 @@ class RealAddin : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(xlhost::load_addin(host, KALVORA_ADDIN, error)) << error;
-        xlhost::auto_open(host);
+        ASSERT_TRUE(load_addin(host, KALVORA_ADDIN, error)) << error;
+        auto_open(host);
         for (const Registration& row : registration_table) {
-            if (xlhost::find_procedure(host.library, xlhost::to_utf8(row.name)) != nullptr) {
+            if (find_procedure(host.library, to_utf8(row.name)) != nullptr) {
                 exported.push_back(&row);
             }
         }
@@ -117,8 +112,8 @@ TEST_F(RealAddin, RegistersItsFunctionsInTableOrderWithTheirWizardTexts) {
     for (std::size_t i = 0; i < exported.size(); ++i) {
         const Registration& row = *exported[i];
         const auto& arguments = host.registrations[i].arguments;
-        const std::size_t arity = xlhost::type_text_arity(row.type_text);
-        SCOPED_TRACE(xlhost::to_utf8(row.name));
+        const std::size_t arity = type_text_arity(row.type_text);
+        SCOPED_TRACE(to_utf8(row.name));
         ASSERT_EQ(arguments.size(), 11 + arity) << "one help per argument and a closing empty text";
         EXPECT_EQ(arguments[0], text_value(host.addin_path));
         EXPECT_EQ(arguments[1], text_value(std::u16string(row.name)));
@@ -129,7 +124,7 @@ TEST_F(RealAddin, RegistersItsFunctionsInTableOrderWithTheirWizardTexts) {
         EXPECT_EQ(arguments[6], category);
         EXPECT_EQ(arguments[7], text_value(u""));
         EXPECT_EQ(arguments[8], text_value(u""));
-        ASSERT_EQ(arguments[9].kind, xlhost::ValueKind::text);
+        ASSERT_EQ(arguments[9].kind, ValueKind::text);
         EXPECT_FALSE(arguments[9].text.empty());
         EXPECT_EQ(has_cyrillic(arguments[9].text), russian());
         if (const auto known = help_texts.find(row.name); known != help_texts.end()) {
@@ -149,25 +144,25 @@ TEST_F(RealAddin, NamesItselfInTheAddinManagerForActionOneOnly) {
     integer_one.xltype = xltypeInt;
     integer_one.val.w = 1;
     const Value name = text_value(russian() ? u"Kalvora_v0.1.1" : u"Vestrand_v0.1.1");
-    EXPECT_EQ(xlhost::addin_manager_info(host, number_value(1)), name);
-    EXPECT_EQ(xlhost::addin_manager_info(host, integer_one), name);
-    EXPECT_EQ(xlhost::addin_manager_info(host, text_value(u"1")), name) << "a text that converts to 1";
-    EXPECT_EQ(xlhost::addin_manager_info(host, number_value(2)), error_value(xlerrValue));
-    EXPECT_EQ(xlhost::addin_manager_info(host, text_value(u"Vestrand")), error_value(xlerrValue));
-    EXPECT_EQ(xlhost::addin_manager_info(host, Value{}), error_value(xlerrValue));
+    EXPECT_EQ(addin_manager_info(host, number_value(1)), name);
+    EXPECT_EQ(addin_manager_info(host, integer_one), name);
+    EXPECT_EQ(addin_manager_info(host, text_value(u"1")), name) << "a text that converts to 1";
+    EXPECT_EQ(addin_manager_info(host, number_value(2)), error_value(xlerrValue));
+    EXPECT_EQ(addin_manager_info(host, text_value(u"Vestrand")), error_value(xlerrValue));
+    EXPECT_EQ(addin_manager_info(host, Value{}), error_value(xlerrValue));
 }
 
 TEST_F(RealAddin, CloseUnregistersExactlyTheStoredIdsInTableOrder) {
     std::map<std::u16string, double> id_of;
     for (const auto& r : host.registrations) {
-        id_of[xlhost::registration_text(r, 1)] = r.id;
+        id_of[registration_text(r, 1)] = r.id;
     }
     std::vector<double> expected;
     for (const Registration& row : registration_table) {
         const auto found = id_of.find(std::u16string(row.name));
         expected.push_back(found != id_of.end() ? found->second : 0);  // 0: never registered
     }
-    xlhost::auto_close(host);
+    auto_close(host);
     EXPECT_EQ(host.unregistered, expected);
     for (const auto& r : host.registrations) {
         EXPECT_FALSE(r.active);
@@ -175,22 +170,22 @@ TEST_F(RealAddin, CloseUnregistersExactlyTheStoredIdsInTableOrder) {
 }
 
 TEST_F(RealAddin, EveryRecordIsFreedExactlyOnce) {
-    xlhost::Sheet sheet;
+    Sheet sheet;
     set_cell(sheet, {1, 1}, "N2");
     set_cell(sheet, {1, 2}, "79");
     set_cell(sheet, {2, 1}, "O2");
     set_cell(sheet, {2, 2}, "21");
     for (const Value& action : {number_value(1), number_value(2), text_value(u"x")}) {
-        xlhost::addin_manager_info(host, action);
+        addin_manager_info(host, action);
     }
     // Whatever the build holds of these: numbers, failures, error texts, writes.
     for (const char* formula : {"=h_pt(10;100)", "=h_pt(1200;100)", "=t_ph(10;h_pt(10;100))", "=M_Y(A1:B2)",
                                 "=h_ptY(1;100;A1:B2;0.1)", "=h_ptX(1;100)", "=rho_ptY(1;0;\"NoSuchGas\")",
                                 "=M_X(A1:A2)", "=X_Y(A1:B2;)", "=loadCmp(\"no such file.cmp\";)"}) {
-        const xlhost::Evaluation e = xlhost::evaluate_formula(host, sheet, formula, xlhost::CellAddress{5, 2});
-        EXPECT_NE(e.value.kind, xlhost::ValueKind::empty) << formula;
+        const Evaluation e = evaluate_formula(host, sheet, formula, CellAddress{5, 2});
+        EXPECT_NE(e.value.kind, ValueKind::empty) << formula;
     }
-    xlhost::unload_addin(host);
+    unload_addin(host);
     EXPECT_EQ(host.stats.dll_records_returned, host.stats.dll_records_freed);
     EXPECT_EQ(host.stats.host_records_filled, host.stats.host_records_freed);
     EXPECT_EQ(host.stats.host_blocks_live, 0);

@@ -9,8 +9,6 @@
 #include "host/host.h"
 #include "host/text.h"
 
-using namespace xlhost;
-
 namespace {
 
 class FakeAddin : public ::testing::Test {

@@ -7,8 +7,6 @@
 #include "host/sheet.h"
 #include "host/sheet_file.h"
 
-using namespace xlhost;
-
 namespace {
 
 TEST(Sheet, CellAddressesCoverExactlyTheSheet) {
