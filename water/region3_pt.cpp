@@ -1,0 +1,58 @@
+// Region-3 state by pressure and temperature, found by inverting the backward equation
+// T3(p, h) instead of iterating the basic equation for the density.
+#include "water/region3_pt.h"
+
+#include <cmath>
+
+#include "water/basic_equations.h"
+#include "water/boundaries.h"
+#include "water/constants.h"
+#include "water/region3.h"
+#include "water/saturation.h"
+
+namespace water {
+
+// Bisection on h over a bracket on which T3(p, h) rises: below the critical pressure the
+// part of region 3 on the liquid or the vapour side of the saturation line, above it the
+// whole span between region 1 at 623.15 K and region 2 on B23. Each test is written as the
+// condition to go on, so a NaN temperature ends the search at the current midpoint.
+double region3_h_pt(double p, double T)
+{
+    double lo;
+    double hi;
+    if (p < critical_pressure && T <= region4_t_p(p)) {
+        lo = region1_h_pt(p, region3_saturation_temperature);
+        hi = region4_h1_p(p);
+    } else if (p < critical_pressure) {
+        lo = region4_h2_p(p);
+        hi = region2_h_pt(p, b23_t_p(p));
+    } else {
+        lo = region1_h_pt(p, region3_saturation_temperature);
+        hi = region2_h_pt(p, b23_t_p(p));
+    }
+    double mid = (hi + lo) * 0.5;
+    double tm = region3_t_ph(p, mid);
+    if (!(std::fabs(T - tm) > 1e-7)) {
+        return mid;
+    }
+    while (std::fabs(hi - lo) > 1e-7) {
+        mid = (hi + lo) * 0.5;
+        tm = region3_t_ph(p, mid);
+        if (tm > T) {
+            hi = mid;
+        } else {
+            lo = mid;
+        }
+        if (!(std::fabs(T - tm) > 1e-7)) {
+            break;
+        }
+    }
+    return mid;
+}
+
+State region3_state_pt(double p, double T)
+{
+    return {3, p, T, region3_v_ph(p, region3_h_pt(p, T))};
+}
+
+}  // namespace water
