@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "water/constants.h"
 #include "water/tables/viscosity_coefficients.h"
 
 namespace water {

@@ -6,6 +6,11 @@
 
 #include "addin/xloper12.h"
 
+// Declared inside the namespace with C linkage: the exported names stay the bare names,
+// while sig_t does not collide with the signal-handler type of the same name that the C
+// library declares at global scope.
+namespace water {
+
 // By pressure [bar] and temperature [C].
 XLL_EXPORT double XLL_CALL h_pt(double pressure, double temperature);
 XLL_EXPORT double XLL_CALL rho_pt(double pressure, double temperature);
@@ -104,3 +109,5 @@ XLL_EXPORT double XLL_CALL pr2_t(double temperature);
 XLL_EXPORT double XLL_CALL s1_t(double temperature);
 XLL_EXPORT double XLL_CALL s2_t(double temperature);
 XLL_EXPORT double XLL_CALL sig_t(double temperature);
+
+}  // namespace water

@@ -8,7 +8,7 @@
 #include "water/worksheet_common.h"
 #include "water/worksheet_functions.h"
 
-using namespace water;
+namespace water {
 
 namespace {
 
@@ -227,3 +227,5 @@ double XLL_CALL pr_ps(double pressure, double s)
     return prandtl_number(cp_ps(pressure, s), eta_ps(pressure, s),
                           lam_ps(pressure, s));
 }
+
+}  // namespace water

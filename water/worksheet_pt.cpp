@@ -6,7 +6,7 @@
 #include "water/worksheet_common.h"
 #include "water/worksheet_functions.h"
 
-using namespace water;
+namespace water {
 
 namespace {
 
@@ -93,3 +93,5 @@ double XLL_CALL pr_pt(double pressure, double temperature)
     return prandtl_number(cp_pt(pressure, temperature), eta_pt(pressure, temperature),
                           lam_pt(pressure, temperature));
 }
+
+}  // namespace water

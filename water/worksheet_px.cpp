@@ -5,7 +5,7 @@
 #include "water/worksheet_common.h"
 #include "water/worksheet_functions.h"
 
-using namespace water;
+namespace water {
 
 // No range applies to the quality: outside 0 to 1 the enthalpy extrapolates linearly.
 double XLL_CALL h_px(double pressure, double vapour_quality)
@@ -68,3 +68,5 @@ double XLL_CALL s_px(double pressure, double vapour_quality)
 {
     return s_ph(pressure, h_px(pressure, vapour_quality));
 }
+
+}  // namespace water

@@ -9,7 +9,7 @@
 #include "water/worksheet_common.h"
 #include "water/worksheet_functions.h"
 
-using namespace water;
+namespace water {
 
 namespace {
 
@@ -217,3 +217,5 @@ double XLL_CALL sig_t(double temperature)
     }
     return surface_tension_t(T);
 }
+
+}  // namespace water
