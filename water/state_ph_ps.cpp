@@ -3,7 +3,6 @@
 #include "water/state_ph_ps.h"
 
 #include <cmath>
-#include <cstdint>
 
 #include "water/backward.h"
 #include "water/basic_equations.h"
@@ -25,13 +24,6 @@ struct Bounds {
 
 inline constexpr Bounds enthalpy_bounds{region1_h_pt, region2_h_pt, region5_h_pt, p3sat_h};
 inline constexpr Bounds entropy_bounds{region1_s_pt, region2_s_pt, region5_s_pt, p3sat_s};
-
-// Pressure cut off after the seventh decimal of a MPa (p is at most 100 MPa here, so
-// p * 1e7 fits a 32-bit integer).
-double truncated_pressure(double p)
-{
-    return static_cast<std::int32_t>(p * 1e7) / 1e7;
-}
 
 // The comparisons are exact and in this order. The range tests are written so that a NaN
 // in p or y fails them.
@@ -64,7 +56,7 @@ int region_of(const Bounds& bounds, double p, double y)
         if (y <= bounds.region2(p, 1073.15)) {
             return 2;
         }
-        if (truncated_pressure(p) > 50) {
+        if (truncate_to_seven_decimals(p) > 50) {
             return 0;
         }
     }
