@@ -29,7 +29,7 @@ inline constexpr Bounds entropy_bounds{region1_s_pt, region2_s_pt, region5_s_pt,
 // in p or y fails them.
 int region_of(const Bounds& bounds, double p, double y)
 {
-    if (!(p >= region4_p_t(lowest_temperature) && p <= highest_pressure)) {
+    if (!(p >= lowest_pressure && p <= highest_pressure)) {
         return 0;
     }
     if (!(y >= bounds.region1(p, lowest_temperature))) {

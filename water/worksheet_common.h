@@ -17,7 +17,7 @@ inline double kelvin_to_celsius(double T) { return T - 273.15; }
 // the critical pressure, exclusive. Written so that a NaN fails.
 inline bool saturated_pressure_in_range(double p)
 {
-    return p >= region4_p_t(lowest_temperature) && p < critical_pressure;
+    return p >= lowest_pressure && p < critical_pressure;
 }
 
 // Temperatures [K] of the saturated states: 273.15 K up to the critical temperature,

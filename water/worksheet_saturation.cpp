@@ -58,7 +58,7 @@ double saturated_enthalpy_t(Phase phase, double temperature)
 double XLL_CALL tsat_p(double pressure)
 {
     const double p = bar_to_mpa(pressure);
-    if (!(p >= region4_p_t(lowest_temperature) && p <= critical_pressure)) {
+    if (!(p >= lowest_pressure && p <= critical_pressure)) {
         return failure_value;
     }
     return kelvin_to_celsius(region4_t_p(p));

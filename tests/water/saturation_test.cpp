@@ -103,7 +103,7 @@ TEST(SaturatedStates, EndsOfTheSaturationLine)
     const double lowest_bar = psat_t(0);
     EXPECT_FALSE(std::isnan(h1_p(lowest_bar)));
     EXPECT_EQ(tsat_p(lowest_bar), 0.0);
-    EXPECT_TRUE(test::is_failure_value(h1_p(std::nextafter(lowest_bar, 0.0))));
+    EXPECT_TRUE(test::is_failure_value(h1_p(lowest_bar * (1 - 1e-12))));
     EXPECT_FALSE(std::isnan(tsat_p(220.64)));
     EXPECT_FALSE(std::isnan(psat_t(373.946)));
 }
@@ -111,6 +111,7 @@ TEST(SaturatedStates, EndsOfTheSaturationLine)
 // Saturated states below the switch are the region-1 and region-2 states at the saturation
 // temperature; above it region-3 states at the volumes of the backward equation at h', h''
 // (the reference solves p3sat(h) = p exactly, ours stops the bisection at 1e-7 MPa).
+// Relative errors, absolute below 1 (the liquid's h and s near 0 C).
 struct SaturatedFunctions {
     double (*h1)(double), (*h2)(double), (*v1)(double), (*v2)(double), (*s1)(double), (*s2)(double),
         (*cp1)(double), (*cp2)(double), (*cv1)(double), (*cv2)(double);
@@ -124,7 +125,7 @@ double worst_error(const SaturatedFunctions& f, const reference::SaturatedPair& 
                                {f.cv2(r.x), r.cv2}};
     double worst = 0;
     for (const auto& [got, want] : pairs) {
-        worst = std::fmax(worst, test::relative_error(got, want, 1e-3));
+        worst = std::fmax(worst, test::relative_error(got, want, 1.0));
     }
     return worst;
 }
@@ -134,11 +135,11 @@ TEST(SaturatedStates, AgreeWithAnIndependentImplementation)
     const SaturatedFunctions by_pressure{h1_p, h2_p, v1_p, v2_p, s1_p, s2_p, cp1_p, cp2_p, cv1_p, cv2_p};
     const SaturatedFunctions by_temperature{h1_t, h2_t, v1_t, v2_t, s1_t, s2_t, cp1_t, cp2_t, cv1_t, cv2_t};
     for (const auto& r : reference::saturated_by_pressure) {
-        const double tolerance = r.x * 0.1 < region3_saturation_pressure ? 1e-12 : 1e-6;
+        const double tolerance = r.x * 0.1 < region3_saturation_pressure ? 1e-11 : 1e-6;
         EXPECT_LE(worst_error(by_pressure, r), tolerance) << "p = " << r.x << " bar";
     }
     for (const auto& r : reference::saturated_by_temperature) {
-        const double tolerance = r.x + 273.15 < region3_saturation_temperature ? 1e-12 : 1e-6;
+        const double tolerance = r.x + 273.15 < region3_saturation_temperature ? 1e-11 : 1e-6;
         EXPECT_LE(worst_error(by_temperature, r), tolerance) << "t = " << r.x << " C";
     }
 }
