@@ -8,7 +8,11 @@
 #include "tests/water/printed_values.h"
 #include "tests/water/reference/states_reference.h"
 #include "tests/water/worst_row.h"
+#include "water/basic_equations.h"
+#include "water/boundaries.h"
+#include "water/constants.h"
 #include "water/region3.h"
+#include "water/saturation.h"
 
 namespace water {
 namespace {
@@ -62,6 +66,49 @@ TEST(RegionThreeByPressureAndTemperature, AgreesWithTheBasicEquationToTheBackwar
     EXPECT_LT(worst_s, 2e-4);
     EXPECT_LT(worst_cp, 1e-2);
     EXPECT_LT(worst_cv, 1e-3);
+}
+
+// The bisection written out on region3_t_ph itself, evaluated afresh at every step.
+double bisection_on_region3_t_ph(double p, double T)
+{
+    double lo, hi;
+    if (p < critical_pressure && T <= region4_t_p(p)) {
+        lo = region1_h_pt(p, 623.15);
+        hi = region4_h1_p(p);
+    } else if (p < critical_pressure) {
+        lo = region4_h2_p(p);
+        hi = region2_h_pt(p, b23_t_p(p));
+    } else {
+        lo = region1_h_pt(p, 623.15);
+        hi = region2_h_pt(p, b23_t_p(p));
+    }
+    double mid = (hi + lo) * 0.5;
+    double tm = region3_t_ph(p, mid);
+    if (!(std::fabs(T - tm) > 1e-7)) return mid;
+    while (std::fabs(hi - lo) > 1e-7) {
+        mid = (hi + lo) * 0.5;
+        tm = region3_t_ph(p, mid);
+        (tm > T ? hi : lo) = mid;
+        if (!(std::fabs(T - tm) > 1e-7)) break;
+    }
+    return mid;
+}
+
+// Evaluating T3 at the fixed pressure as a polynomial in the enthalpy changes nothing: over
+// the whole region the enthalpy is the one of the bisection on region3_t_ph, bit for bit.
+TEST(RegionThreeByPressureAndTemperature, SameAsTheBisectionOnTheBackwardEquation)
+{
+    int points = 0;
+    for (int i = 0; i <= 120; ++i) {
+        for (int j = 0; j <= 120; ++j) {
+            const double p = 16.53 + (100 - 16.53) * i / 120.0;
+            const double T = 623.15 + (863.15 - 623.15) * j / 120.0;
+            if (region_pt(p, T) != 3) continue;
+            ++points;
+            ASSERT_EQ(region3_h_pt(p, T), bisection_on_region3_t_ph(p, T)) << p << " MPa, " << T << " K";
+        }
+    }
+    EXPECT_GT(points, 5000);
 }
 
 // No argument makes the bisection run forever.
