@@ -14,16 +14,27 @@ namespace water {
 namespace {
 
 // The functions of one second variable y (enthalpy or entropy) that the region decision
-// compares y with.
+// compares y with, and bounds that settle some comparisons without evaluating them:
+// - cold_water: above y1(p, 273.15) at every pressure up to 100 MPa;
+// - saturated_liquid, saturated_vapour: above y1(p, Ts) and y2(p, Ts) at every pressure
+//   below 16.529 MPa;
+// - hot_vapour: below y2(p, 1073.15 K) at every pressure below 16.529 MPa.
+// A test holds the decisions equal to the comparisons made one by one.
 struct Bounds {
     double (*region1)(double p, double T);
     double (*region2)(double p, double T);
     double (*region5)(double p, double T);
     double (*p3sat)(double y);
+    double cold_water, saturated_liquid, saturated_vapour, hot_vapour;
 };
 
-inline constexpr Bounds enthalpy_bounds{region1_h_pt, region2_h_pt, region5_h_pt, p3sat_h};
-inline constexpr Bounds entropy_bounds{region1_s_pt, region2_s_pt, region5_s_pt, p3sat_s};
+// h1(100 MPa, 273.15 K) = 95.39, h' < 1670.86, h'' < 2803.29, h2(16.529 MPa, 1073.15 K) =
+// 4084.13 kJ/kg; s1(p, 273.15 K) < 0.0005, s' < 3.7783, s'' < 9.1558 (at 273.15 K),
+// s2(16.529 MPa, 1073.15 K) = 7.1537 kJ/(kg K).
+inline constexpr Bounds enthalpy_bounds{region1_h_pt, region2_h_pt, region5_h_pt, p3sat_h,
+                                        100, 1671, 2804, 4080};
+inline constexpr Bounds entropy_bounds{region1_s_pt, region2_s_pt, region5_s_pt, p3sat_s,
+                                       0.001, 3.779, 9.156, 7.15};
 
 // The comparisons are exact and in this order. The range tests are written so that a NaN
 // in p or y fails them.
@@ -32,18 +43,20 @@ int region_of(const Bounds& bounds, double p, double y)
     if (!(p >= lowest_pressure && p <= highest_pressure)) {
         return 0;
     }
-    if (!(y >= bounds.region1(p, lowest_temperature))) {
+    if (!(y >= bounds.cold_water) && !(y >= bounds.region1(p, lowest_temperature))) {
         return 0;
     }
     if (p < region3_saturation_pressure) {
-        const double ts = region4_t_p(p);
-        if (y <= bounds.region1(p, ts)) {
-            return 1;
+        if (y < bounds.saturated_vapour) {
+            const double ts = region4_t_p(p);
+            if (y < bounds.saturated_liquid && y <= bounds.region1(p, ts)) {
+                return 1;
+            }
+            if (y < bounds.region2(p, ts)) {
+                return 4;
+            }
         }
-        if (y < bounds.region2(p, ts)) {
-            return 4;
-        }
-        if (y <= bounds.region2(p, 1073.15)) {
+        if (y <= bounds.hot_vapour || y <= bounds.region2(p, 1073.15)) {
             return 2;
         }
     } else {

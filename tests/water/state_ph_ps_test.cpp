@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "tests/water/printed_values.h"
 #include "water/basic_equations.h"
@@ -117,6 +118,62 @@ TEST(StatesByEnthalpyAndEntropy, RegionByEntropy)
         {"NaN pressure", nan, 5, 0},
         {"NaN entropy", 10, nan, 0},
     });
+}
+
+// The region decision written as the comparisons made one by one, every bound evaluated.
+int stepwise_region(double (*y1)(double, double), double (*y2)(double, double), double (*y5)(double, double),
+                    double (*p3sat)(double), double p, double y)
+{
+    if (p < region4_p_t(273.15) || p > 100) return 0;
+    if (y < y1(p, 273.15)) return 0;
+    if (p < 16.529) {
+        const double ts = region4_t_p(p);
+        if (y <= y1(p, ts)) return 1;
+        if (y < y2(p, ts)) return 4;
+        if (y <= y2(p, 1073.15)) return 2;
+    } else {
+        if (y <= y1(p, 623.15)) return 1;
+        if (y < y2(p, b23_t_p(p))) return p > p3sat(y) ? 3 : 4;
+        if (y <= y2(p, 1073.15)) return 2;
+        if (static_cast<int>(p * 1e7) / 1e7 > 50) return 0;
+    }
+    return y <= y5(p, 2273.15) ? 5 : 0;
+}
+
+// The decisions skip comparisons that bounds settle; over pressures up to 100 MPa and
+// enthalpies (entropies) across every region, the saturated states and the bounds
+// included, they answer as the comparisons made one by one.
+TEST(StatesByEnthalpyAndEntropy, RegionDecisionsMakeEveryComparison)
+{
+    std::vector<double> pressures{region4_p_t(273.15), 16.529, below(16.529), 100};
+    for (int i = 0; i <= 400; ++i) {
+        pressures.push_back(region4_p_t(273.15) * std::pow(100 / region4_p_t(273.15), i / 400.0));
+    }
+    const struct {
+        int (*decide)(double, double);
+        double (*y1)(double, double), (*y2)(double, double), (*y5)(double, double);
+        double (*p3sat)(double);
+        double lowest, highest;
+        std::vector<double> bounds;
+    } variables[] = {
+        {region_ph, region1_h_pt, region2_h_pt, region5_h_pt, p3sat_h, -10, 7500, {100, 1671, 2804, 4080}},
+        {region_ps, region1_s_pt, region2_s_pt, region5_s_pt, p3sat_s, -0.01, 13, {0.001, 3.779, 9.156, 7.15}},
+    };
+    for (const auto& v : variables) {
+        for (const double p : pressures) {
+            std::vector<double> ys = v.bounds;
+            if (p < 16.529) {
+                const double ts = region4_t_p(p);
+                ys.insert(ys.end(), {v.y1(p, ts), v.y2(p, ts), v.y2(p, 1073.15), v.y1(p, 273.15)});
+            }
+            for (int k = 0; k <= 300; ++k) ys.push_back(v.lowest + (v.highest - v.lowest) * k / 300);
+            for (const double y : ys) {
+                for (const double z : {below(y), y, above(y)}) {
+                    ASSERT_EQ(v.decide(p, z), stepwise_region(v.y1, v.y2, v.y5, v.p3sat, p, z)) << p << ", " << z;
+                }
+            }
+        }
+    }
 }
 
 // The region-5 bisection stops when the residual is within 1e-7 (kJ/kg or kJ/(kg K)) or the
