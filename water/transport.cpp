@@ -81,10 +81,14 @@ double conductivity_rhot(double rho, double T)
     const double t10 = t4 * t4 * t2;
     const double r2 = r * r;
     const double r5 = r2 * r2 * r;
+    // r^2.8, r^(1+q) and t^1.5 from the powers at hand: a general power function each
+    // would cost more than all the rest, and they agree with it to an ulp or two.
+    const double r_18 = std::pow(r, 1.8);
+    const double r_q = std::pow(r, q);
     const double lambda2 =
-        (d1 / t10 + d2) * std::pow(r, 1.8) * std::exp(C1 * (1 - std::pow(r, 2.8))) +
-        d3 * s * std::pow(r, q) * std::exp((q / (1 + q)) * (1 - std::pow(r, 1 + q))) +
-        d4 * std::exp(C2 * std::pow(t, 1.5) + C3 / r5);
+        (d1 / t10 + d2) * r_18 * std::exp(C1 * (1 - r_18 * r)) +
+        d3 * s * r_q * std::exp((q / (1 + q)) * (1 - r_q * r)) +
+        d4 * std::exp(C2 * (t * std::sqrt(t)) + C3 / r5);
 
     return lambda0 + lambda1 + lambda2;
 }
