@@ -26,9 +26,14 @@ constexpr Point region2_ph[] = {{0.001, 3000}, {3, 3000}, {5, 3500}, {25, 3500},
 constexpr Point temperatures[] = {{300, 0}, {373.15, 0}, {450, 0}, {500, 0}, {600, 0}, {640, 0}};
 constexpr Point pressures[] = {{0.001, 0}, {0.1, 0}, {1, 0}, {5, 0}, {10, 0}, {20, 0}};
 
+constexpr Point region_points[] = {{3, 300}, {0.0035, 700}, {25, 650}, {0.5, 1500}, {60, 1000}, {3, 200}};
+constexpr Point b23_pressures[] = {{16.6, 0}, {20, 0}, {30, 0}, {50, 0}, {80, 0}, {100, 0}};
+
 double none(double, double) { return 0.0; }
 double p_t(double T, double) { return water::region4_p_t(T); }
 double t_p(double p, double) { return water::region4_t_p(p); }
+double b23_t(double p, double) { return water::b23_t_p(p); }
+double region(double p, double T) { return water::region_pt(p, T); }
 
 struct Function {
   const char* name;
@@ -46,6 +51,9 @@ constexpr Function functions[] = {
     {"region2_t_ph", water::region2_t_ph, region2_ph},
     {"region4_p_t", p_t, temperatures},
     {"region4_t_p", t_p, pressures},
+    {"region_pt", region, region_points},
+    {"b23_t_p", b23_t, b23_pressures},
+    {"region3_v_ph", water::region3_v_ph, region3_ph},
 };
 
 // The measured loop; kept out of line so that callgrind can collect it alone.

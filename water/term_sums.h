@@ -4,12 +4,12 @@
 //
 // The value is that of the sum with every power taken on its own; the arithmetic is
 // arranged for speed. From the table and the requested derivatives the compiler works
-// out, once, which powers of x and of y occur and a short chain of multiplications that
-// yields each of them from powers already at hand (x^21 = x^16 * x^5, x^-3 = x^-2 * x^-1,
-// the quarter powers from square roots). At run time each call computes those powers
-// once and then adds n * [I]_dx * [J]_dy * x^(I - dx) * y^(J - dy) term by term in the
-// published order, every derivative sharing the same powers. Nothing is kept between
-// calls.
+// out, once: which powers occur, a short chain of multiplications that yields each of
+// them from powers already at hand (x^21 = x^16 * x^5, x^-3 = x^-2 * x^-1, the quarter
+// powers from square roots), and an order of the terms in which those sharing a power
+// of one variable are summed by Horner's rule in the other. At run time a call computes
+// the powers once and runs that straight-line sequence; the derivatives asked for
+// together share the powers. Nothing is kept between calls.
 #pragma once
 
 #include <array>
@@ -118,17 +118,32 @@ struct Ladder {
   }
 };
 
-// One term of one of the requested sums.
-struct Entry {
-  double c;  // n * [I]_dx * [J]_dy
-  int sum;   // which derivative it belongs to
-  int x, y;  // its powers in the ladders, -1 for the exponent 0
+// One step of a sum. The terms that share a power of the outer variable are summed by
+// Horner's rule in the inner one, highest power first: load t = n, then t = t * v^gap + n
+// for each lower power, and close: t times v^(lowest power) times the outer power is
+// added to its sum.
+enum class Op { load, times, plus, close };
+
+struct Instruction {
+  Op op;
+  double c;   // n * [I]_dx * [J]_dy for load and plus
+  int inner;  // power of the inner variable for times and close, -1 for none
+  int outer;  // power of the outer variable for close, -1 for none
+  int sum;    // which derivative close adds to
 };
 
+inline constexpr int max_code = 640;
+
 struct Plan {
-  Ladder x, y;
+  bool inner_is_y = true;  // Horner in y within groups of equal powers of x, or the reverse
+  Ladder inner, outer;
   int size = 0;
-  Entry entries[max_entries]{};
+  Instruction code[max_code]{};
+
+  constexpr void emit(Instruction s) {
+    if (size == max_code) throw "too many steps for one plan";
+    code[size++] = s;
+  }
 };
 
 constexpr double row_i(const TermTable& t, std::size_t k) { return t.rows[k].I; }
@@ -154,6 +169,18 @@ constexpr int unit_of(const Table& t, double (*column)(const Table&, std::size_t
 
 constexpr int units(double exponent, int unit) { return static_cast<int>(exponent * unit); }
 
+// The terms of all requested sums, exponents in units of their ladders.
+struct Term {
+  int outer, inner;
+  double c;
+  int sum;
+};
+
+struct Terms {
+  int size = 0;
+  Term rows[max_entries]{};
+};
+
 // Adds the powers listed to a ladder by increasing magnitude, so that each finds the
 // smaller ones it is built from already at hand.
 constexpr void build(Ladder& ladder, int* exponents, int count) {
@@ -168,42 +195,86 @@ constexpr void build(Ladder& ladder, int* exponents, int count) {
   for (int i = 0; i < count; ++i) ladder.ensure(exponents[i]);
 }
 
+// The groups of one sum: runs of terms with equal outer power, each sorted by
+// decreasing inner power; calls f(group, count) in the order the groups first appear.
+template <class F>
+constexpr void for_each_group(const Terms& terms, int sum, F f) {
+  bool used[max_entries]{};
+  for (int k = 0; k < terms.size; ++k) {
+    if (used[k] || terms.rows[k].sum != sum) continue;
+    Term group[max_entries]{};
+    int count = 0;
+    for (int j = k; j < terms.size; ++j) {
+      if (used[j] || terms.rows[j].sum != sum || terms.rows[j].outer != terms.rows[k].outer) continue;
+      used[j] = true;
+      int at = count++;
+      for (; at > 0 && group[at - 1].inner < terms.rows[j].inner; --at) group[at] = group[at - 1];
+      group[at] = terms.rows[j];
+    }
+    f(group, count);
+  }
+}
+
+constexpr int group_count(const Terms& terms, int sums) {
+  int groups = 0;
+  for (int m = 0; m < sums; ++m) for_each_group(terms, m, [&](const Term*, int) { ++groups; });
+  return groups;
+}
+
 template <class Table, std::size_t M>
 constexpr Plan make_plan(const Table& t, const std::array<Derivative, M>& derivatives) {
-  Plan plan;
-  plan.x.unit = unit_of<Table>(t, row_i);
-  plan.y.unit = unit_of<Table>(t, row_j);
-  int ex[max_entries]{}, ey[max_entries]{};
-  int count = 0;
-  for (const Derivative& d : derivatives) {
-    for (std::size_t k = 0; k < t.size; ++k) {
-      if (falling_factorial(row_i(t, k), d.x) * falling_factorial(row_j(t, k), d.y) == 0.0) continue;
-      if (count == max_entries) throw "too many terms for one plan";
-      ex[count] = units(row_i(t, k) - d.x, plan.x.unit);
-      ey[count] = units(row_j(t, k) - d.y, plan.y.unit);
-      ++count;
-    }
-  }
-  build(plan.x, ex, count);
-  build(plan.y, ey, count);
-  // Terms in the published order within each sum; a term whose factor is zero (the
-  // derivative of a constant) is left out.
+  const int unit_x = unit_of<Table>(t, row_i);
+  const int unit_y = unit_of<Table>(t, row_j);
+  // Every term that does not vanish (the derivative of a constant is left out).
+  Terms by_x, by_y;
   for (std::size_t m = 0; m < M; ++m) {
     const Derivative d = derivatives[m];
     for (std::size_t k = 0; k < t.size; ++k) {
       const double f = falling_factorial(row_i(t, k), d.x) * falling_factorial(row_j(t, k), d.y);
       if (f == 0.0) continue;
-      plan.entries[plan.size++] = {row_n(t, k) * f, static_cast<int>(m),
-                                   plan.x.find(units(row_i(t, k) - d.x, plan.x.unit)),
-                                   plan.y.find(units(row_j(t, k) - d.y, plan.y.unit))};
+      if (by_x.size == max_entries) throw "too many terms for one plan";
+      const int ex = units(row_i(t, k) - d.x, unit_x);
+      const int ey = units(row_j(t, k) - d.y, unit_y);
+      by_x.rows[by_x.size++] = {ex, ey, row_n(t, k) * f, static_cast<int>(m)};
+      by_y.rows[by_y.size++] = {ey, ex, row_n(t, k) * f, static_cast<int>(m)};
     }
+  }
+  // Group by whichever variable gives fewer groups.
+  Plan plan;
+  plan.inner_is_y = group_count(by_x, M) <= group_count(by_y, M);
+  const Terms& terms = plan.inner_is_y ? by_x : by_y;
+  plan.inner.unit = plan.inner_is_y ? unit_y : unit_x;
+  plan.outer.unit = plan.inner_is_y ? unit_x : unit_y;
+
+  int inner_needed[max_entries]{}, outer_needed[max_entries]{};
+  int inner_count = 0, outer_count = 0;
+  for (int m = 0; m < static_cast<int>(M); ++m) {
+    for_each_group(terms, m, [&](const Term* g, int n) {
+      for (int k = 1; k < n; ++k) inner_needed[inner_count++] = g[k - 1].inner - g[k].inner;
+      inner_needed[inner_count++] = g[n - 1].inner;
+      outer_needed[outer_count++] = g[0].outer;
+    });
+  }
+  build(plan.inner, inner_needed, inner_count);
+  build(plan.outer, outer_needed, outer_count);
+
+  for (int m = 0; m < static_cast<int>(M); ++m) {
+    for_each_group(terms, m, [&](const Term* g, int n) {
+      plan.emit({Op::load, g[0].c, -1, -1, m});
+      for (int k = 1; k < n; ++k) {
+        if (g[k - 1].inner != g[k].inner)
+          plan.emit({Op::times, 0.0, plan.inner.find(g[k - 1].inner - g[k].inner), -1, m});
+        plan.emit({Op::plus, g[k].c, -1, -1, m});
+      }
+      plan.emit({Op::close, 0.0, plan.inner.find(g[n - 1].inner), plan.outer.find(g[0].outer), m});
+    });
   }
   return plan;
 }
 
-template <const Plan& plan, bool of_x, std::size_t k>
+template <const Plan& plan, bool inner, std::size_t k>
 inline void power(double v, double* p) {
-  constexpr Power w = (of_x ? plan.x : plan.y).powers[k];
+  constexpr Power w = (inner ? plan.inner : plan.outer).powers[k];
   if constexpr (w.step == Step::variable) {
     p[k] = v;
   } else if constexpr (w.step == Step::root) {
@@ -215,24 +286,32 @@ inline void power(double v, double* p) {
   }
 }
 
-template <const Plan& plan, bool of_x, std::size_t... k>
-inline void powers(double v, double* p, std::index_sequence<k...>) {
-  (power<plan, of_x, k>(v, p), ...);
+template <const Plan& plan, bool inner, std::size_t... k>
+inline void powers([[maybe_unused]] double v, [[maybe_unused]] double* p, std::index_sequence<k...>) {
+  (power<plan, inner, k>(v, p), ...);
 }
 
 template <const Plan& plan, std::size_t k, std::size_t M>
-inline void add_term(std::array<double, M>& sums, const double* px, const double* py) {
-  constexpr Entry e = plan.entries[k];
-  double t = e.c;
-  if constexpr (e.x >= 0) t *= px[e.x];
-  if constexpr (e.y >= 0) t *= py[e.y];
-  sums[e.sum] += t;
+inline void run_step(double& t, std::array<double, M>& sums, const double* pin, const double* pout) {
+  constexpr Instruction s = plan.code[k];
+  if constexpr (s.op == Op::load) {
+    t = s.c;
+  } else if constexpr (s.op == Op::times) {
+    t *= pin[s.inner];
+  } else if constexpr (s.op == Op::plus) {
+    t += s.c;
+  } else {
+    if constexpr (s.inner >= 0) t *= pin[s.inner];
+    if constexpr (s.outer >= 0) t *= pout[s.outer];
+    sums[s.sum] += t;
+  }
 }
 
 template <const Plan& plan, std::size_t M, std::size_t... k>
-inline std::array<double, M> add_terms(const double* px, const double* py, std::index_sequence<k...>) {
+inline std::array<double, M> run(const double* pin, const double* pout, std::index_sequence<k...>) {
   std::array<double, M> sums{};
-  (add_term<plan, k>(sums, px, py), ...);
+  double t = 0.0;
+  (run_step<plan, k>(t, sums, pin, pout), ...);
   return sums;
 }
 
@@ -241,11 +320,11 @@ inline constexpr Plan plan_for = make_plan(table, std::array<Derivative, sizeof.
 
 template <const Plan& plan, std::size_t M>
 inline std::array<double, M> evaluate_plan(double x, double y) {
-  double px[plan.x.size + 1];
-  double py[plan.y.size + 1];
-  powers<plan, true>(x, px, std::make_index_sequence<plan.x.size>{});
-  powers<plan, false>(y, py, std::make_index_sequence<plan.y.size>{});
-  return add_terms<plan, M>(px, py, std::make_index_sequence<plan.size>{});
+  double pin[plan.inner.size + 1];
+  double pout[plan.outer.size + 1];
+  powers<plan, true>(plan.inner_is_y ? y : x, pin, std::make_index_sequence<plan.inner.size>{});
+  powers<plan, false>(plan.inner_is_y ? x : y, pout, std::make_index_sequence<plan.outer.size>{});
+  return run<plan, M>(pin, pout, std::make_index_sequence<plan.size>{});
 }
 
 template <auto table, Derivative... d>
