@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "water/constants.h"
+#include "water/region3_backward.h"
 #include "water/tables/if97_coefficients.h"
 #include "water/tables/region3_backward_coefficients.h"
 #include "water/term_sums.h"
@@ -19,8 +20,6 @@ constexpr TermTable helmholtz = terms_of(region3_terms);
 // Entropy at the critical point: the 3a/3b division of the equations by entropy.
 constexpr double critical_entropy = 4.41202148223476;  // kJ/(kg K)
 
-constexpr BackwardEquation t3a_ph{terms_of(region3a_t_ph_terms), {100.0, 0.240}, {2300.0, -0.615}, 760.0};
-constexpr BackwardEquation t3b_ph{terms_of(region3b_t_ph_terms), {100.0, 0.298}, {2800.0, -0.720}, 860.0};
 constexpr BackwardEquation v3a_ph{terms_of(region3a_v_ph_terms), {100.0, 0.128}, {2100.0, -0.727}, 0.0028};
 constexpr BackwardEquation v3b_ph{terms_of(region3b_v_ph_terms), {100.0, 0.0661}, {2800.0, -0.720}, 0.0088};
 constexpr BackwardEquation t3a_ps{terms_of(region3a_t_ps_terms), {100.0, 0.240}, {4.4, -0.703}, 760.0};
