@@ -9,6 +9,8 @@
 #include "host/host.h"
 #include "host/text.h"
 
+using namespace xlhost;
+
 namespace {
 
 class FakeAddin : public ::testing::Test {
@@ -36,7 +38,7 @@ protected:
 
 TEST_F(FakeAddin, RecordsEveryRegistrationAndRefusesWhatIsNotExported) {
     ASSERT_EQ(host.registrations.size(), 11u);
-    const Registration& add = host.registrations[0];
+    const RegisteredFunction& add = host.registrations[0];
     const std::vector<Value> expected = {
         text_value(host.addin_path), text_value(u"fake_add"), text_value(u"BBB"), text_value(u"fake_add"),
         text_value(u"a;b"), number_value(1), text_value(u"Fake"), text_value(u""), text_value(u""),
@@ -57,7 +59,7 @@ TEST_F(FakeAddin, RecordsEveryRegistrationAndRefusesWhatIsNotExported) {
 
     auto_close(host);
     std::vector<double> stored;
-    for (const Registration& r : host.registrations) {
+    for (const RegisteredFunction& r : host.registrations) {
         stored.push_back(r.id);
     }
     EXPECT_EQ(host.unregistered, stored);

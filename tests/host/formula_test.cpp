@@ -6,6 +6,8 @@
 #include "host/formula.h"
 #include "host/text.h"
 
+using namespace xlhost;
+
 namespace {
 
 // The parse tree in a form that shows grouping: calls with ";", operators in

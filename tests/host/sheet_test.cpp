@@ -7,6 +7,8 @@
 #include "host/sheet.h"
 #include "host/sheet_file.h"
 
+using namespace xlhost;
+
 namespace {
 
 TEST(Sheet, CellAddressesCoverExactlyTheSheet) {
