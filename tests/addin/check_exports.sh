@@ -1,0 +1,55 @@
+#!/bin/bash
+# Checks a finished add-in: it exports exactly the names of resources/exported_names.txt
+# for the groups its build included (exported_groups.txt beside it); on 32-bit Windows
+# the callback entry carries its decorated name and nothing else does; a Windows build
+# imports system DLLs only, no MinGW runtime.
+#   check_exports.sh win64|win32|linux BUILD_DIR EXPORT_LIST
+# Exits 77 (skipped) when the build is absent.
+set -u
+kind=$1 build=$2 list=$3
+case $kind in
+  win64) library=$build/Kalvora64.xll objdump=x86_64-w64-mingw32-objdump ;;
+  win32) library=$build/Kalvora32.xll objdump=i686-w64-mingw32-objdump ;;
+  linux) library=$build/Kalvora64.so ;;
+  *) echo "unknown kind $kind"; exit 2 ;;
+esac
+if [[ ! -f $library || ! -f $build/exported_groups.txt ]]; then
+  echo "no $library: skipped"
+  exit 77
+fi
+
+expected=$(awk 'NR == FNR { built[$1] = 1; next } /^[a-z]/ && built[$1] { print $2 }' \
+  "$build/exported_groups.txt" "$list" | sort)
+if [[ $kind == win32 ]]; then
+  expected=$(sed 's/^SetExcel12EntryPt$/_SetExcel12EntryPt@4/' <<<"$expected" | sort)
+fi
+
+if [[ $kind == linux ]]; then
+  actual=$(nm -D --defined-only "$library" | awk '{ print $NF }' | sort)
+else
+  dump=$($objdump -p "$library") || exit 1
+  actual=$(awk '/\[Ordinal\/Name Pointer\] Table/ { on = 1; next } on && NF == 0 { on = 0 }
+                on { print $NF }' <<<"$dump" | sort)
+fi
+
+status=0
+if [[ $actual != "$expected" ]]; then
+  echo "exports of $library differ from the export list (< expected, > exported):"
+  diff <(echo "$expected") <(echo "$actual")
+  status=1
+fi
+echo "$(wc -l <<<"$actual") names exported by $library"
+
+if [[ $kind != linux ]]; then
+  imports=$(awk '/DLL Name:/ { print $3 }' <<<"$dump")
+  echo "imports:" $imports
+  # Every DLL a Windows installation carries; a MinGW runtime DLL is not among them.
+  system='^(kernel32|user32|msvcrt|ole32|oleaut32|shlwapi|advapi32|gdi32|shell32|rpcrt4)\.dll$'
+  for dll in $imports; do
+    if ! [[ ${dll,,} =~ $system ]]; then
+      echo "imports $dll, which is not a Windows system DLL"
+      status=1
+    fi
+  done
+fi
+exit $status
