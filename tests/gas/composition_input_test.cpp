@@ -95,7 +95,7 @@ TEST_F(CompositionInput, OmittedAndNamedGases) {
     const Outcome co2 = read(read_mass_composition, text_argument(u"co2", storage));
     EXPECT_EQ(co2.mixture.name, u"CO2");
     EXPECT_EQ(co2.mixture.count, 1);
-    for (const std::u16string& bad : {u"Steam", u" Air", u"Air ", u""})
+    for (std::u16string bad : {u"Steam", u" Air", u"Air ", u""})
         EXPECT_EQ(read(read_mass_composition, text_argument(bad, storage)).error, gas_name_error);
 }
 
@@ -111,7 +111,7 @@ TEST_F(CompositionInput, RangesAreReadRowByRow) {
          {{number(79), text(u"N2")}, {}, {number(21), text(u"O2")}, {}},
          {{0, 0.79}, {1, 0.21}}},
         {"last text and last value of a row win",
-         {{text(u"Xe"), number(5), text(u"N2"), number(79)}, {text(u"O2"), number(21)}},
+         {{text(u"Xe"), number(5), text(u"N2"), number(79)}, {text(u"Ar"), number(3), text(u"O2"), number(21)}},
          {{0, 0.79}, {1, 0.21}}},
         {"a zero row is ignored whatever its name",
          {{text(u"N2"), number(79)}, {text(u"Steam"), number(0)}, {text(u"O2"), number(21)}},
@@ -166,6 +166,9 @@ TEST_F(CompositionInput, FailuresInTheirOrder) {
         {"a name without a number, as a reference to one cell", {{text(u"Air")}}, component_error},
         {"unknown component", {{text(u"N2"), number(95)}, {text(u"Xe"), number(5)}}, component_error},
         {"name with a blank", {{text(u"N2 "), number(100)}}, component_error},
+        {"an empty cell after the value counts as 0",
+         {{text(u"N2"), number(79), {}}, {text(u"O2"), number(21), {}}},
+         component_error},
         {"a bad name before a bad sum", {{text(u"N2"), number(50)}, {text(u"Xe"), number(5)}}, component_error},
         {"sum of 103", {{text(u"N2"), number(82)}, {text(u"O2"), number(21)}}, sum_error},
         {"sum of 96.9", {{text(u"N2"), number(75.9)}, {text(u"O2"), number(21)}}, sum_error},
