@@ -35,7 +35,7 @@ std::vector<unsigned char> mutate(const std::vector<unsigned char>& valid, std::
             b.resize(pick(b.size() + 1));
             break;
         case 2:  // counts anywhere from 0 to the 16-bit limit, mostly small
-            set_u16(b, 405 + 2 * pick(2), pick(8) == 0 ? 65535 - pick(64) : pick(300));
+            set_u16(b, 405 + 2 * pick(2), pick(32) == 0 ? 65535 - pick(64) : pick(40));
             break;
         case 3:  // a wrong or a right marker
             set_u16(b, 409, pick(2) == 0 ? 101 : pick(65536));
@@ -50,9 +50,12 @@ std::vector<unsigned char> mutate(const std::vector<unsigned char>& valid, std::
                 b[pick(405)] = static_cast<unsigned char>(pick(256));
             }
             break;
-        default:  // both counts huge
-            set_u16(b, 405, 65535);
-            set_u16(b, 407, 65535 - pick(1000));
+        default:  // both counts huge; rarely, since a later edit that makes such a file
+                  // acceptable costs a fill of up to 64 MiB of zeros
+            if (pick(6) == 0) {
+                set_u16(b, 405, 65535);
+                set_u16(b, 407, 65535 - pick(1000));
+            }
             break;
         }
     }

@@ -28,11 +28,19 @@ inline medium::MediumTables sample_medium(std::size_t nP, std::size_t nT) {
     return m;
 }
 
+// A folder in memory where the system offers one, so that thousands of small files
+// cost no disk traffic; the temporary folder otherwise.
+inline std::filesystem::path scratch_root() {
+    std::error_code ignored;
+    const std::filesystem::path memory = "/dev/shm";
+    return std::filesystem::is_directory(memory, ignored) ? memory : std::filesystem::temp_directory_path();
+}
+
 // A fresh folder for one test, removed when the test ends.
 struct ScratchFolder {
     std::filesystem::path path;
     explicit ScratchFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / ("kalvora-medium-" + name)) {
+        : path(scratch_root() / ("kalvora-medium-" + name)) {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
@@ -49,7 +57,10 @@ inline std::vector<unsigned char> file_bytes(const std::filesystem::path& path) 
 }
 
 inline void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // A new file rather than a truncated one: some file systems flush a file that is
+    // cut to zero and rewritten, which makes thousands of rewrites slow.
+    std::filesystem::remove(path);
+    std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
