@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "addin/xloper12.h"
 
@@ -16,6 +17,10 @@ struct Exception : std::exception {
 
 // The catalogue text of `id` in the language fixed at load, trimmed.
 std::u16string load_message(int id);
+
+// `text` without the white space (space, tab, line breaks, vertical tab, form feed) at
+// its front and back.
+std::u16string trim_white_space(std::u16string_view text);
 
 // Raises XLutil::Exception with the text of `id` when `condition` is false.
 void check(bool condition, int id);

@@ -16,11 +16,18 @@ namespace platform {
 int thread_language();
 
 // Stored text of catalogue message `id` in `language`, as the system returns it (not
-// trimmed); empty when the id does not exist.
-std::u16string catalogue_text(unsigned id, int language);
+// trimmed); empty when the id does not exist. Windows reads the message table of
+// `module`; Linux reads the table compiled into the library and ignores `module`.
+std::u16string catalogue_text(void* module, unsigned id, int language);
 
 // Excel's callback exported by the host's main module as "MdCallBack12", or null.
 Excel12Callback find_host_callback();
+
+// The module (library or executable) that holds this code, or null.
+void* own_module();
+
+// True when `module` exports a procedure named `name`.
+bool module_exports(void* module, const char* name);
 
 // The file-name part of a path: what follows the last path separator.
 std::u16string file_name_part(const std::u16string& path);

@@ -1,0 +1,52 @@
+# The names the add-in exports, from resources/exported_names.txt: only the groups
+# whose object library is part of this build. Windows gets a module-definition file
+# (on 32-bit it maps each undecorated name to its stdcall symbol name@bytes, so a
+# function of the wrong convention or arity fails to link); Linux gets a version
+# script that hides everything else.
+function(kalvora_export_names target)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/resources/exported_names.txt lines REGEX "^[a-z]")
+  set(def "EXPORTS\n")
+  set(groups)
+  set(version "{\n  global:\n")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^([a-z]+) ([A-Za-z0-9_]+) ([0-9]+)$")
+      message(FATAL_ERROR "exported_names.txt: bad line: ${line}")
+    endif()
+    set(group ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_2})
+    set(bytes ${CMAKE_MATCH_3})
+    if(NOT TARGET kalvora_${group})
+      continue()
+    endif()
+    list(APPEND groups ${group})
+    if(WIN32 AND KALVORA_BITS EQUAL 32)
+      # Excel looks the callback entry up under its decorated name.
+      if(name STREQUAL "SetExcel12EntryPt")
+        string(APPEND def "  _${name}@${bytes} = ${name}@${bytes}\n")
+      else()
+        string(APPEND def "  ${name} = ${name}@${bytes}\n")
+      endif()
+    else()
+      string(APPEND def "  ${name}\n")
+    endif()
+    string(APPEND version "    ${name};\n")
+  endforeach()
+  string(APPEND version "  local: *;\n};\n")
+
+  if(WIN32)
+    set(file ${CMAKE_BINARY_DIR}/Kalvora${KALVORA_BITS}.def)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${def}")
+    target_sources(${target} PRIVATE ${file})
+  else()
+    set(file ${CMAKE_BINARY_DIR}/Kalvora${KALVORA_BITS}.map)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${version}")
+    target_link_options(${target} PRIVATE -Wl,--version-script=${file})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
+  endif()
+  # The groups this build exports, for the test that inspects the finished library.
+  list(REMOVE_DUPLICATES groups)
+  string(REPLACE ";" "\n" groups "${groups}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/exported_groups.txt CONTENT "${groups}\n")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/resources/exported_names.txt)
+endfunction()

@@ -1,0 +1,280 @@
+// Writes the message source, resources/messages.txt, to standard output: one line per
+// message, "id<TAB>English<TAB>Russian", in UTF-8, ordered by id. The fixed texts are
+// listed here; the function help texts are built from the function names of the
+// registration table by the wording rules below.
+//
+//   build/linux/resources/generate_catalogue > resources/messages.txt
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "addin/registration_table.h"
+
+namespace {
+
+struct Texts {
+    std::string english;
+    std::string russian;
+};
+
+// Names, errors, argument names and argument helps.
+const std::map<int, Texts> fixed_texts = {
+    {1000, {"Vestrand_v0.1.1", "Kalvora_v0.1.1"}},
+    {1001, {"Vestrand", "Kalvora"}},
+    {1002, {"Succeeded", "Успешно"}},
+    {1003, {"#Unspecified error!", "#Неизвестная ошибка!"}},
+    {1004, {"#Invalid address of top left cell!", "#Неверный адрес верхней левой ячейки!"}},
+    {1005, {"#Excel automation error!", "#Ошибка автоматизации Excel!"}},
+    {1006, {"#Error while loading .cmp file!", "#Ошибка во время загрузки .cmp файла!"}},
+    {1007, {"#Invalid input data range!", "#Неверный диапазон входных данных!"}},
+    {1008, {"#Invalid table name!", "#Неверное имя таблицы!"}},
+    {1009, {"#Invalid value in table!", "#Недопустимое значение в таблице!"}},
+    {1010, {"#Invalid table format!", "#Неверный формат таблицы!"}},
+    {1011, {"#Invalid pressure value in tables!", "#Недопустимое значение давления в таблицах!"}},
+    {1012,
+     {"#Invalid temperature value in tables!", "#Недопустимое значение температуры в таблицах!"}},
+    {1013, {"#Error while saving .cmp file!", "#Ошибка во время записи .cmp файла!"}},
+    {1014, {"#Invalid gas mixture composition!", "#Неверный состав газовой смеси!"}},
+    {1015, {"#Invalid gas component name!", "#Неверное название компонента газа!"}},
+    {1016, {"#Sum of the components is not equal 100%!", "#Сумма компонентов не равна 100%!"}},
+    {1017, {"#Invalid gas name!", "#Неверное название газа!"}},
+    {3000, {"pressure;enthalpy", "давление;энтальпия"}},
+    {3001, {"pressure;temperature", "давление;температура"}},
+    {3002, {"pressure;entropy", "давление;энтропия"}},
+    {3003, {"pressure;vapourQuality", "давление;степеньСухости"}},
+    {3004, {"pressure", "давление"}},
+    {3005, {"temperature", "температура"}},
+    {3006, {"fileName;topLeftCell", "имяФайла;верхняяЛеваяЯчейка"}},
+    {3007, {"fileName;range", "имяФайла;диапазон"}},
+    {3008, {"volumeComposition;topLeftCell", "объёмныйСостав;верхняяЛеваяЯчейка"}},
+    {3009, {"massComposition;topLeftCell", "массовыйСостав;верхняяЛеваяЯчейка"}},
+    {3010, {"volumeComposition", "объёмныйСостав"}},
+    {3011, {"massComposition", "массовыйСостав"}},
+    {3012,
+     {"pressure;temperature;massComposition;ashContent",
+      "давление;температура;массовыйСостав;содержаниеЗолы"}},
+    {3013,
+     {"pressure;temperature;volumeComposition;ashContent",
+      "давление;температура;объёмныйСостав;содержаниеЗолы"}},
+    {3014, {"pressure;temperature;massComposition", "давление;температура;массовыйСостав"}},
+    {3015, {"pressure;temperature;volumeComposition", "давление;температура;объёмныйСостав"}},
+    {3016,
+     {"pressure;enthalpy;massComposition;ashContent",
+      "давление;энтальпия;массовыйСостав;содержаниеЗолы"}},
+    {3017,
+     {"pressure;enthalpy;volumeComposition;ashContent",
+      "давление;энтальпия;объёмныйСостав;содержаниеЗолы"}},
+    {3018, {"pressure;enthalpy;massComposition", "давление;энтальпия;массовыйСостав"}},
+    {3019, {"pressure;enthalpy;volumeComposition", "давление;энтальпия;объёмныйСостав"}},
+    {3020, {"pressure;entropy;massComposition", "давление;энтропия;массовыйСостав"}},
+    {3021, {"pressure;entropy;volumeComposition", "давление;энтропия;объёмныйСостав"}},
+    {3022,
+     {"pressure;entropy;massComposition;ashContent",
+      "давление;энтропия;массовыйСостав;содержаниеЗолы"}},
+    {3023,
+     {"pressure;entropy;volumeComposition;ashContent",
+      "давление;энтропия;объёмныйСостав;содержаниеЗолы"}},
+    {4000, {"file name", "имя файла"}},
+    {4001, {"top left cell", "верхняя левая ячейка"}},
+    {4002, {"range", "диапазон"}},
+    {5000, {"[bar]", "[бар]"}},
+    {5001, {"[°C]", "[°C]"}},
+    {5002, {"[kJ/kg]", "[кДж/кг]"}},
+    {5003, {"[kJ/kg.C]", "[кДж/кг.C]"}},
+    {5004, {"[-]", "[-]"}},
+    {5005, {"[kg/kg]", "[кг/кг]"}},
+    {5006, {"[Pa]", "[Па]"}},
+};
+
+// Help texts the wording rules do not give; an empty text means "by the rule".
+const std::map<std::string_view, Texts> help_exceptions = {
+    {"x_ph", {"Water vapour quality as a function of pressure and entalpy", ""}},
+    {"t_phY",
+     {"", "Температуры газа как функция от давления, энтальпии, объёмного состава и содержания золы"}},
+    {"tsat_p",
+     {"Water saturation temperature as a function of pressure",
+      "Температура насыщения воды как функция от давления"}},
+    {"psat_t",
+     {"Water saturation pressure as a function of temperature",
+      "Давление насыщения воды как функция от температуры"}},
+    {"sig_p",
+     {"Water surface tension as a function of pressure",
+      "Поверхностное натяжение воды как функция от давления"}},
+    {"sig_t",
+     {"Water surface tension as a function of temperature",
+      "Поверхностное натяжение воды как функция от температуры"}},
+    {"X_Y",
+     {"Mass composition of gas mixture as a function of volume composition",
+      "Массовый состав газа как функция от объёмного состава"}},
+    {"Y_X",
+     {"Volume composition of gas mixture as a function of mass composition",
+      "Объёмный состав газа как функция от массового состава"}},
+    {"M_X",
+     {"Molar mass of gas mixture as a function of mass composition",
+      "Молярная масса как функция от массового состава газа"}},
+    {"M_Y",
+     {"Molar mass of gas mixture as a function of volume composition",
+      "Молярная масса как функция от объёмного состава газа"}},
+    {"R_X",
+     {"Gas constant of gas mixture as a function of mass composition",
+      "Газовая постоянная как функция от массового состава газа"}},
+    {"R_Y",
+     {"Gas constant of gas mixture as a function of volume composition",
+      "Газовая постоянная как функция от объёмного состава газа"}},
+    {"loadCmp", {"Load .cmp file", "Загрузить .cmp файл"}},
+    {"saveCmp", {"Save .cmp file", "Сохранить .cmp файл"}},
+};
+
+// The quantity of a function, by the part of its name before the digit or '_'. The
+// spellings are those the add-in has always shown.
+struct Property {
+    std::string_view part;
+    std::string_view water;
+    std::string_view water_saturated;
+    std::string_view gas;
+    std::string_view russian;
+    std::string_view qualifier;  // follows the medium's name in Russian
+};
+
+constexpr Property properties[] = {
+    {"t", "temperture", "temperture", "Temperature", "Температура", ""},
+    {"h", "entalpy", "enthalpy", "Entalpy", "Энтальпия", ""},
+    {"rho", "density", "density", "Density", "Плотность", ""},
+    {"v", "specific volume", "specific volume", "Specific volume", "Удельный объём", ""},
+    {"cp", "specific heat capacity at constant pressure", "specific heat capacity at constant pressure",
+     "Specific heat capacity at constant pressure", "Удельная теплоёмкость", "при постоянном давлении"},
+    {"cv", "specific heat capacity at constant volume", "specific heat capacity at constant volume",
+     "Specific heat capacity at constant volume", "Удельная теплоёмкость", "при постоянном объёме"},
+    {"eta", "dynamic viscosity", "dynamic viscosity", "Dynamic viscosity", "Динамическая вязкость", ""},
+    {"nu", "kinematic viscosity", "kinematic viscosity", "Kinematic viscosity", "Кинематическая вязкость",
+     ""},
+    {"lam", "thermal conductivity", "thermal conductivity", "Thermal conductivity", "Теплопроводность",
+     ""},
+    {"pr", "Prandtl number", "Prandtl number", "Prandtl number", "Число Прандтля", ""},
+    {"s", "entropy", "entropy", "Entropy", "Энтропия", ""},
+    {"x", "vapour quality", "vapour quality", "", "Степень сухости", ""},
+};
+
+// The second input of a pair, by its letter after "_p".
+struct SecondInput {
+    char letter;
+    std::string_view water;
+    std::string_view gas;
+    std::string_view russian;
+};
+
+constexpr SecondInput second_inputs[] = {
+    {'t', "temperature", "temperature", "температуры"},
+    {'h', "enthalpy", "entalpy", "энтальпии"},
+    {'s', "entropy", "entropy", "энтропии"},
+    {'x', "vapour quality", "", "степени сухости"},
+};
+
+const Property& property(std::string_view part) {
+    for (const Property& p : properties) {
+        if (p.part == part) {
+            return p;
+        }
+    }
+    throw std::runtime_error("no property word for " + std::string(part));
+}
+
+const SecondInput& second_input(char letter) {
+    for (const SecondInput& s : second_inputs) {
+        if (s.letter == letter) {
+            return s;
+        }
+    }
+    throw std::runtime_error(std::string("no second input ") + letter);
+}
+
+std::string qualifier(const Property& p) {
+    return p.qualifier.empty() ? std::string() : " " + std::string(p.qualifier);
+}
+
+// Help texts by the wording rules, from the name's shape: "h_pt" (water by a pair),
+// "h1_p" / "h2_t" (saturated liquid / vapour), "h_ptX" (gas, mass or volume input).
+Texts rule_help(std::string_view name, bool ash_content) {
+    const std::size_t underscore = name.find('_');
+    std::string_view part = name.substr(0, underscore);
+    const std::string_view inputs = name.substr(underscore + 1);
+
+    if (inputs.size() == 1) {
+        const bool vapour = part.back() == '2';
+        part.remove_suffix(1);
+        const Property& p = property(part);
+        const bool by_pressure = inputs == "p";
+        return {std::string(vapour ? "Saturated water vapour " : "Saturated water liquid ") +
+                    std::string(p.water_saturated) + " as a function of " +
+                    (by_pressure ? "pressure" : "temperature"),
+                std::string(p.russian) + (vapour ? " водяного пара" : " воды") + qualifier(p) +
+                    " на линии насыщения как функция от " + (by_pressure ? "давления" : "температуры")};
+    }
+
+    const Property& p = property(part);
+    const SecondInput& second = second_input(inputs[1]);
+    if (inputs.size() == 2) {
+        return {"Water " + std::string(p.water) + " as a function of pressure and " +
+                    std::string(second.water),
+                std::string(p.russian) + " воды" + qualifier(p) + " как функция от давления и " +
+                    std::string(second.russian)};
+    }
+
+    const bool mass = inputs[2] == 'X';
+    const std::string composition = mass ? "mass" : "volume";
+    const std::string composition_ru = mass ? "массового" : "объёмного";
+    std::string english = std::string(p.gas) + " of gas mixture as a function of pressure, " +
+                          std::string(second.gas);
+    std::string russian = std::string(p.russian) + " газа" + qualifier(p) + " как функция от давления, " +
+                          std::string(second.russian);
+    if (ash_content) {
+        english += ", " + composition + " composition and ash content";
+        russian += ", " + composition_ru + " состава и содержания золы";
+    } else {
+        english += " and " + composition + " composition";
+        russian += " и " + composition_ru + " состава";
+    }
+    return {english, russian};
+}
+
+Texts help_texts(const Registration& row) {
+    const std::string name(row.name.begin(), row.name.end());
+    const auto exception = help_exceptions.find(name);
+    if (exception != help_exceptions.end() && !exception->second.english.empty() &&
+        !exception->second.russian.empty()) {
+        return exception->second;
+    }
+    // The ash content is the fourth argument, the only one with help 5005.
+    Texts texts = rule_help(name, argument_help_count(row) == 4 && row.arg_help[3] == 5005);
+    if (exception != help_exceptions.end()) {
+        if (!exception->second.english.empty()) {
+            texts.english = exception->second.english;
+        }
+        if (!exception->second.russian.empty()) {
+            texts.russian = exception->second.russian;
+        }
+    }
+    return texts;
+}
+
+}  // namespace
+
+int main() {
+    try {
+        std::map<int, Texts> catalogue = fixed_texts;
+        for (const Registration& row : registration_table) {
+            if (!catalogue.emplace(row.help_id, help_texts(row)).second) {
+                throw std::runtime_error("help id used twice: " + std::to_string(row.help_id));
+            }
+        }
+        for (const auto& [id, texts] : catalogue) {
+            std::printf("%d\t%s\t%s\n", id, texts.english.c_str(), texts.russian.c_str());
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "generate_catalogue: %s\n", e.what());
+        return 1;
+    }
+}
