@@ -108,8 +108,8 @@ TEST_F(CommandTest, LoadCmpInB2LaysTheTablesFromRow4WithTheEmptyRowAbove) {
             }
         }
     }
-    // 5 tables of (nP + 1) x (nT + 1) - 1 cells, plus nT blanks above each.
-    EXPECT_EQ(fake_excel().cells.size(), 5u * (3 * 4 - 1 + 3));
+    // 5 tables of (nP + 1) x (nT + 1) cells, plus nT blanks above each.
+    EXPECT_EQ(fake_excel().cells.size(), 5u * (3 * 4 + 3));
     EXPECT_EQ(fake_excel().bad_calls, 0);
 }
 
