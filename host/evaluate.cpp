@@ -1,0 +1,254 @@
+#include "host/evaluate.h"
+
+#include <cmath>
+
+#include "host/formula.h"
+#include "host/text.h"
+
+namespace {
+
+// Nesting of expressions and of formulas reaching further formulas, counted
+// together; deeper calculations are refused rather than risking the stack.
+constexpr int max_depth = 1000;
+
+struct Calculation {
+    Host& host;
+    Sheet& sheet;
+    std::optional<CellAddress> caller;
+    int& depth;
+    std::string message;
+};
+
+void note(Calculation& c, std::string text) {
+    if (c.message.empty()) {
+        c.message = std::move(text);
+    }
+}
+
+Value evaluate_cell(Calculation& c, CellAddress address);
+
+// Makes sure every formula inside `range` has its value; #REF! when one of them is
+// being calculated further up (a cycle).
+std::optional<Value> calculate_range(Calculation& c, const CellRange& range) {
+    for (auto it = c.sheet.cells.lower_bound(range.first); it != c.sheet.cells.end() && it->first.row <= range.last.row;
+         ++it) {
+        if (!contains(range, it->first)) {
+            continue;
+        }
+        if (it->second.state == CellState::evaluating) {
+            note(c, "circular reference through " + cell_name(it->first));
+            return error_value(xlerrRef);
+        }
+        if (it->second.state == CellState::pending) {
+            evaluate_cell(c, it->first);
+        }
+    }
+    return std::nullopt;
+}
+
+Argument evaluate(Calculation& c, const Expression& e);
+
+// The value of an operand: a reference gives its single cell, a block of cells #VALUE!.
+Value value_of(Calculation& c, const Argument& a) {
+    if (a.kind == Argument::Kind::reference) {
+        if (!single_cell(a.range)) {
+            note(c, "a range where one value is wanted: " + range_name(a.range));
+            return error_value(xlerrValue);
+        }
+        return cell_value(c.sheet, a.range.first);
+    }
+    return a.value;
+}
+
+Argument value_argument(Value v) {
+    Argument a;
+    a.kind = Argument::Kind::value;
+    a.value = std::move(v);
+    return a;
+}
+
+Value arithmetic(Calculation& c, char op, const Value& left, const Value& right) {
+    if (op == '&') {
+        for (const Value* v : {&left, &right}) {
+            if (v->kind == ValueKind::error) {
+                return *v;
+            }
+        }
+        const auto text = [](const Value& v) {
+            return v.kind == ValueKind::text ? v.text
+                   : v.kind == ValueKind::empty ? u""
+                   : from_utf8(v.kind == ValueKind::boolean ? format_value(v) : format_value(v, 15));
+        };
+        return text_value(text(left) + text(right));
+    }
+    const Value a = to_number(left);
+    const Value b = to_number(right);
+    if (a.kind == ValueKind::error || b.kind == ValueKind::error) {
+        if (left.kind == ValueKind::text || right.kind == ValueKind::text) {
+            note(c, "a text where a number is wanted");
+        }
+        return a.kind == ValueKind::error ? a : b;
+    }
+    double x = 0;
+    switch (op) {
+    case '+':
+        x = a.number + b.number;
+        break;
+    case '-':
+        x = a.number - b.number;
+        break;
+    case '*':
+        x = a.number * b.number;
+        break;
+    case '/':
+        if (b.number == 0) {
+            return error_value(xlerrDiv0);
+        }
+        x = a.number / b.number;
+        break;
+    case '^':
+        x = std::pow(a.number, b.number);
+        break;
+    }
+    return std::isfinite(x) ? number_value(x) : error_value(xlerrNum);
+}
+
+Argument call_function(Calculation& c, const Expression& e) {
+    const Registration* registration = find_registration(c.host, e.name);
+    if (registration == nullptr) {
+        note(c, "unknown function " + e.name);
+        return value_argument(error_value(xlerrName));
+    }
+    std::vector<Argument> arguments;
+    for (const Expression& operand : e.operands) {
+        arguments.push_back(evaluate(c, operand));
+        if (arguments.back().kind == Argument::Kind::reference) {
+            if (auto failed = calculate_range(c, arguments.back().range)) {
+                return value_argument(*failed);
+            }
+        }
+    }
+    const std::optional<CellAddress> outer = c.host.caller;
+    Sheet* outer_sheet = c.host.sheet;
+    c.host.caller = c.caller;
+    c.host.sheet = &c.sheet;
+    std::string message;
+    Value result = call_registered(c.host, *registration, arguments, &message);
+    c.host.caller = outer;
+    c.host.sheet = outer_sheet;
+    if (!message.empty()) {
+        note(c, message);
+    }
+    return value_argument(std::move(result));
+}
+
+Argument evaluate_operand(Calculation& c, const Expression& e);
+
+Argument evaluate(Calculation& c, const Expression& e) {
+    if (++c.depth > max_depth) {
+        --c.depth;
+        note(c, "the calculation nests more than " + std::to_string(max_depth) + " levels deep");
+        return value_argument(error_value(xlerrRef));
+    }
+    Argument a = evaluate_operand(c, e);
+    --c.depth;
+    return a;
+}
+
+Argument evaluate_operand(Calculation& c, const Expression& e) {
+    switch (e.kind) {
+    case Expression::Kind::omitted:
+        return Argument{};
+    case Expression::Kind::number:
+        return value_argument(number_value(e.number));
+    case Expression::Kind::text:
+        return value_argument(text_value(e.text));
+    case Expression::Kind::boolean:
+        return value_argument(boolean_value(e.number != 0));
+    case Expression::Kind::reference: {
+        Argument a;
+        a.kind = Argument::Kind::reference;
+        a.range = e.range;
+        return a;
+    }
+    case Expression::Kind::call:
+        return call_function(c, e);
+    case Expression::Kind::negate:
+    case Expression::Kind::binary: {
+        std::vector<Value> values;
+        for (const Expression& operand : e.operands) {
+            Argument a = evaluate(c, operand);
+            if (a.kind == Argument::Kind::reference) {
+                if (auto failed = calculate_range(c, a.range)) {
+                    return value_argument(*failed);
+                }
+            }
+            values.push_back(a.kind == Argument::Kind::omitted ? Value{} : value_of(c, a));
+        }
+        if (e.kind == Expression::Kind::negate) {
+            return value_argument(arithmetic(c, '-', number_value(0), values[0]));
+        }
+        return value_argument(arithmetic(c, e.op, values[0], values[1]));
+    }
+    }
+    return Argument{};
+}
+
+// The value a formula leaves in its cell.
+Value formula_value(Calculation& c, const std::string& formula) {
+    const ParsedFormula parsed = parse_formula(formula);
+    if (!parsed.error.empty()) {
+        note(c, parsed.error);
+        return error_value(parsed.error_value);
+    }
+    Argument result = evaluate(c, parsed.expression);
+    if (result.kind == Argument::Kind::reference) {
+        if (auto failed = calculate_range(c, result.range)) {
+            return *failed;
+        }
+    }
+    return result.kind == Argument::Kind::omitted ? Value{} : value_of(c, result);
+}
+
+Value evaluate_cell(Calculation& outer, CellAddress address) {
+    Cell& cell = outer.sheet.cells[address];
+    if (cell.state != CellState::pending) {
+        return cell.value;
+    }
+    Calculation c{outer.host, outer.sheet, address, outer.depth, {}};
+    cell.state = CellState::evaluating;
+    const Value value = formula_value(c, cell.formula);
+    // A worksheet function may have written over this very cell; what it wrote stays.
+    if (cell.state == CellState::evaluating) {
+        cell.value = value;
+        cell.message = c.message;
+        cell.state = CellState::done;
+    }
+    return value;
+}
+
+}  // namespace
+
+void recalculate(Host& host, Sheet& sheet) {
+    for (auto& [address, cell] : sheet.cells) {
+        if (!cell.formula.empty() && cell.state != CellState::evaluating) {
+            cell.state = CellState::pending;
+        }
+    }
+    int depth = 0;
+    Calculation c{host, sheet, std::nullopt, depth, {}};
+    for (auto& [address, cell] : sheet.cells) {
+        if (cell.state == CellState::pending) {
+            evaluate_cell(c, address);
+        }
+    }
+}
+
+Evaluation evaluate_formula(Host& host, Sheet& sheet, std::string_view formula, std::optional<CellAddress> caller) {
+    int depth = 0;
+    Calculation c{host, sheet, caller, depth, {}};
+    Evaluation result;
+    result.value = formula_value(c, std::string(formula));
+    result.message = c.message;
+    return result;
+}

@@ -1,0 +1,34 @@
+// Cell formulas as Excel writes them: "=h_pt(10;100)", "=t_ph(30;h_pt(30;100))",
+// "=h_ptY(1;100;A1:B4;0.1)", "=X_Y(A1:B3;)". Arguments are separated by ";" (a ","
+// is read the same way); an empty argument is an omitted one. Numbers, quoted texts
+// ("" inside for a quote), TRUE/FALSE, cell references and ranges ($ allowed),
+// function calls, parentheses, unary minus and plus, and the operators ^ * / + - &
+// with Excel's precedence (negation binds tighter than ^).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/sheet.h"
+
+struct Expression {
+    enum class Kind { number, text, boolean, reference, call, omitted, negate, binary };
+    Kind kind = Kind::omitted;
+    double number = 0;  // number, boolean (0 or 1)
+    std::u16string text;
+    CellRange range{};
+    std::string name;  // function name
+    char op = 0;       // binary operator
+    std::vector<Expression> operands;  // call arguments, or the operands of an operator
+};
+
+struct ParsedFormula {
+    Expression expression;
+    std::string error;               // empty when the formula was read
+    std::int32_t error_value = 0;    // #NAME? for unreadable formulas, #REF! for references off the sheet
+};
+
+// `text` with or without its leading "=".
+ParsedFormula parse_formula(std::string_view text);

@@ -1,0 +1,222 @@
+// kalvora-host: loads an add-in as Excel does, recalculates a sheet or single formulas
+// through it, and shows what crossed between the two.
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/automation.h"
+#include "host/evaluate.h"
+#include "host/host.h"
+#include "host/os.h"
+#include "host/sheet_file.h"
+#include "host/text.h"
+
+namespace {
+
+constexpr const char* usage = R"text(usage: kalvora-host ADDIN [SHEET] [options]
+
+Loads the add-in ADDIN as Excel does (xlAutoOpen), recalculates SHEET through it and
+prints its cells, then closes the add-in (xlAutoClose).
+
+  --eval FORMULA     calculate FORMULA (for example "=h_pt(10;100)") and print its
+                     value; may be given several times; sees the cells of SHEET
+  --at CELL          calculate the --eval formulas as if entered in CELL
+  --grid             print SHEET as a grid instead of one line per cell
+  --registrations    print every xlfRegister call with all its arguments
+  --unregistrations  print every xlfUnregister call of xlAutoClose
+  --manager          print xlAddInManagerInfo12 of 1, of 2 and of a text
+  --stats            print the record counts; exit code 3 when they do not balance
+  --locale LCID      1049: load the add-in under a Russian locale, 1033: English
+                     (Windows: the thread locale; Linux: LC_ALL)
+  --digits N         significant digits of printed numbers (default 15; 0: the
+                     shortest form that reads back exactly)
+)text";
+
+struct Options {
+    std::string addin;
+    std::string sheet;
+    std::vector<std::string> formulas;
+    std::optional<CellAddress> at;
+    bool grid = false;
+    bool registrations = false;
+    bool unregistrations = false;
+    bool manager = false;
+    bool stats = false;
+    std::optional<int> locale;
+    int digits = 15;
+};
+
+std::optional<int> parse_int(const std::string& text) {
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool parse_options(const std::vector<std::string>& arguments, Options& options) {
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        const bool has_value = i + 1 < arguments.size();
+        if (a == "--eval" && has_value) {
+            options.formulas.push_back(arguments[++i]);
+        } else if (a == "--at" && has_value) {
+            options.at = parse_cell_address(arguments[++i]);
+            if (!options.at) {
+                std::cerr << "kalvora-host: " << arguments[i] << " is not a cell\n";
+                return false;
+            }
+        } else if (a == "--locale" && has_value) {
+            options.locale = parse_int(arguments[++i]);
+            if (!options.locale) {
+                std::cerr << "kalvora-host: --locale wants a number such as 1049\n";
+                return false;
+            }
+        } else if (a == "--digits" && has_value) {
+            const auto digits = parse_int(arguments[++i]);
+            if (!digits || *digits < 0 || *digits > 17) {
+                std::cerr << "kalvora-host: --digits wants 0 to 17\n";
+                return false;
+            }
+            options.digits = *digits;
+        } else if (a == "--grid") {
+            options.grid = true;
+        } else if (a == "--registrations") {
+            options.registrations = true;
+        } else if (a == "--unregistrations") {
+            options.unregistrations = true;
+        } else if (a == "--manager") {
+            options.manager = true;
+        } else if (a == "--stats") {
+            options.stats = true;
+        } else if (a.rfind("--", 0) == 0 || a.empty()) {
+            std::cerr << "kalvora-host: unknown option " << a << "\n";
+            return false;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty() || files.size() > 2) {
+        return false;
+    }
+    options.addin = files[0];
+    options.sheet = files.size() == 2 ? files[1] : "";
+    return true;
+}
+
+void print_registrations(const Host& host) {
+    for (const Registration& r : host.registrations) {
+        std::cout << "register\t" << (r.id != 0 ? format_value(number_value(r.id), 0) : "#VALUE!");
+        for (const Value& argument : r.arguments) {
+            std::cout << '\t' << format_value(argument, 0);
+        }
+        std::cout << '\n';
+    }
+}
+
+void print_manager(Host& host) {
+    for (const Value& action : {number_value(1), number_value(2), text_value(u"name")}) {
+        std::cout << "manager\t" << format_value(action) << '\t' << format_value(addin_manager_info(host, action))
+                  << '\n';
+    }
+}
+
+void print_stats(const RecordStats& s) {
+    const std::pair<const char*, long> counts[] = {
+        {"dll-records-returned", s.dll_records_returned}, {"dll-records-freed", s.dll_records_freed},
+        {"host-records-filled", s.host_records_filled},   {"host-records-freed", s.host_records_freed},
+        {"host-blocks-live", s.host_blocks_live},         {"foreign-frees", s.foreign_frees},
+        {"unknown-calls", s.unknown_calls},
+    };
+    for (const auto& [name, count] : counts) {
+        std::cout << "stats\t" << name << '\t' << count << '\n';
+    }
+    std::cout << "stats\tbalanced\t" << (records_balanced(s) ? "yes" : "no") << '\n';
+}
+
+int run(const Options& options) {
+    Sheet sheet;
+    if (!options.sheet.empty()) {
+        std::ifstream in(std::filesystem::path(from_utf8(options.sheet)), std::ios::binary);
+        if (!in) {
+            std::cerr << "kalvora-host: cannot read " << options.sheet << "\n";
+            return 2;
+        }
+        std::vector<std::string> errors;
+        read_sheet(in, sheet, errors);
+        for (const std::string& e : errors) {
+            std::cerr << options.sheet << ": " << e << "\n";
+        }
+    }
+    if (options.locale && !set_addin_language(*options.locale)) {
+        std::cerr << "kalvora-host: cannot set the locale " << *options.locale << "\n";
+        return 2;
+    }
+    Host host;
+    std::string error;
+    if (!load_addin(host, options.addin, error)) {
+        std::cerr << "kalvora-host: " << error << "\n";
+        return 2;
+    }
+    auto_open(host);
+    if (options.registrations) {
+        print_registrations(host);
+    }
+    if (options.manager) {
+        print_manager(host);
+    }
+    if (!options.sheet.empty()) {
+        start_automation(sheet);
+        recalculate(host, sheet);
+        stop_automation();
+    }
+    for (const std::string& formula : options.formulas) {
+        start_automation(sheet);
+        const Evaluation e = evaluate_formula(host, sheet, formula, options.at);
+        stop_automation();
+        std::cout << format_value(e.value, options.digits) << '\n';
+        if (!e.message.empty()) {
+            std::cerr << formula << ": " << e.message << "\n";
+        }
+    }
+    // The sheet, with whatever the worksheet functions wrote into it.
+    if (!options.sheet.empty() || !sheet.cells.empty()) {
+        if (options.grid) {
+            print_grid(std::cout, sheet, options.digits);
+        } else {
+            print_cells(std::cout, sheet, options.digits);
+        }
+    }
+    auto_close(host);
+    if (options.unregistrations) {
+        for (double id : host.unregistered) {
+            std::cout << "unregister\t" << format_value(number_value(id), 0) << '\n';
+        }
+    }
+    unload_addin(host);
+    if (options.stats) {
+        print_stats(host.stats);
+        if (!records_balanced(host.stats)) {
+            return 3;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    use_binary_console();
+    Options options;
+    if (!parse_options(command_line(argc, argv), options)) {
+        std::cerr << usage;
+        return 1;
+    }
+    return run(options);
+}

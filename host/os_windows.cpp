@@ -1,0 +1,81 @@
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "host/os.h"
+#include "host/text.h"
+
+namespace {
+
+std::wstring wide(const std::string& text) {
+    const std::u16string utf16 = from_utf8(text);
+    return std::wstring(utf16.begin(), utf16.end());
+}
+
+std::string system_message(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::u16string text(buffer, buffer + length);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) {
+        text.pop_back();
+    }
+    return to_utf8(text) + " (error " + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+LibraryHandle open_library(const std::string& path, std::string& error) {
+    HMODULE library = LoadLibraryW(wide(path).c_str());
+    if (library == nullptr) {
+        error = "cannot load " + path + ": " + system_message(GetLastError());
+    }
+    return reinterpret_cast<LibraryHandle>(library);
+}
+
+Procedure find_procedure(LibraryHandle library, const std::string& name) {
+    return reinterpret_cast<Procedure>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
+}
+
+void close_library(LibraryHandle library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+std::u16string library_path(LibraryHandle library, const std::string& opened_as) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(library), buffer.data(), buffer.size());
+        if (length == 0) {
+            return from_utf8(opened_as);
+        }
+        if (length < buffer.size()) {
+            return std::u16string(buffer.begin(), buffer.begin() + length);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool set_addin_language(int lcid) {
+    // The add-in reads the thread locale in DllMain, on the thread that loads it.
+    return SetThreadLocale(static_cast<LCID>(lcid)) != 0;
+}
+
+std::vector<std::string> command_line(int, char**) {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> result;
+    for (int i = 0; i < count; ++i) {
+        const std::wstring argument = arguments[i];
+        result.push_back(to_utf8(std::u16string(argument.begin(), argument.end())));
+    }
+    LocalFree(arguments);
+    return result;
+}
+
+void use_binary_console() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}

@@ -1,0 +1,96 @@
+// The host's one worksheet: cells addressed by 1-based row and column, each holding a
+// constant or a formula and, once calculated, the formula's value.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A cell value as Excel keeps it. Errors carry Excel's error number (xlerrValue, ...).
+enum class ValueKind { empty, number, text, boolean, error };
+
+struct Value {
+    ValueKind kind = ValueKind::empty;
+    double number = 0;  // also 0 or 1 for a boolean
+    std::u16string text;
+    std::int32_t error = 0;
+};
+
+Value number_value(double x);
+Value text_value(std::u16string text);
+Value boolean_value(bool b);
+Value error_value(std::int32_t error);
+bool operator==(const Value& a, const Value& b);
+
+// Excel's display of a value: numbers with `digits` significant digits (0: the
+// shortest form that reads back exactly), texts in double quotes with inner quotes
+// doubled, TRUE/FALSE, #VALUE! and the other error names, "" for empty.
+std::string format_value(const Value& value, int digits = 15);
+// "#VALUE!" for xlerrValue, ...; "#ERR<n>" for a number Excel does not use.
+std::string error_name(std::int32_t error);
+
+inline constexpr int max_rows = 1048576;
+inline constexpr int max_columns = 16384;
+
+struct CellAddress {
+    int row = 0;     // 1-based
+    int column = 0;  // 1-based
+    auto operator<=>(const CellAddress&) const = default;
+};
+
+struct CellRange {
+    CellAddress first;  // top left
+    CellAddress last;   // bottom right
+    bool operator==(const CellRange&) const = default;
+};
+
+inline bool single_cell(const CellRange& r) { return r.first == r.last; }
+inline bool contains(const CellRange& r, CellAddress a) {
+    return a.row >= r.first.row && a.row <= r.last.row && a.column >= r.first.column && a.column <= r.last.column;
+}
+
+// "B7", "$B$7", "b7"; nothing for other texts and for cells beyond XFD1048576.
+std::optional<CellAddress> parse_cell_address(std::string_view text);
+// "B7:C9" or a single address; the corners are put in order.
+std::optional<CellRange> parse_cell_range(std::string_view text);
+std::string cell_name(CellAddress address);
+std::string range_name(const CellRange& range);
+
+enum class CellState {
+    constant,    // a value typed in or written from outside
+    pending,     // a formula not calculated yet
+    evaluating,  // a formula being calculated: reaching it again is a cycle
+    done,        // a formula with its value
+};
+
+struct Cell {
+    std::string formula;  // the formula text with its "=", empty for a constant
+    Value value;
+    std::string message;  // why the formula's value is an error, when the host knows
+    CellState state = CellState::constant;
+    bool written = false;  // set from outside during a recalculation
+};
+
+// Cells in reading order: row by row, left to right. The map never drops a cell while a
+// recalculation runs, so references to cells stay valid across writes.
+struct Sheet {
+    std::map<CellAddress, Cell> cells;
+};
+
+void set_value(Sheet& sheet, CellAddress address, Value value);
+// `formula` begins with "=".
+void set_formula(Sheet& sheet, CellAddress address, std::string formula);
+// A constant, or a formula when `input` begins with "=" (the sheet file's cell syntax).
+void set_cell(Sheet& sheet, CellAddress address, std::string_view input);
+// Sets a cell from outside while a recalculation may be running (worksheet functions
+// that write cells through automation). The value replaces whatever the cell held,
+// formula included, and the printed sheet marks it as written. False, and nothing
+// written, for a position outside the sheet.
+bool write_cell(Sheet& sheet, int row, int column, Value value);
+
+const Cell* find_cell(const Sheet& sheet, CellAddress address);
+// The cell's value; empty for a cell that holds nothing.
+Value cell_value(const Sheet& sheet, CellAddress address);

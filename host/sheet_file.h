@@ -1,0 +1,25 @@
+// Sheets as plain text files, one cell per line:
+//
+//     # a comment
+//     A1: 10
+//     B1: "N2"          a text (quotes are optional for texts that are no number)
+//     C1: =h_pt(10;100) a formula
+//
+// and the printed forms of a calculated sheet: a list of cells or a grid.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "host/sheet.h"
+
+// Reads cells into `sheet`; every line that is not a cell is reported in `errors`
+// as "line N: reason" and skipped.
+void read_sheet(std::istream& in, Sheet& sheet, std::vector<std::string>& errors);
+
+// One line per cell in reading order: address, value, the formula, the host's message
+// when it has one ("! ..."), and a mark for cells written during the recalculation.
+void print_cells(std::ostream& out, const Sheet& sheet, int digits);
+// The used area as a table with column letters and row numbers.
+void print_grid(std::ostream& out, const Sheet& sheet, int digits);

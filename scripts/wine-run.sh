@@ -1,0 +1,25 @@
+#!/bin/bash
+# Runs a Windows program under 64-bit Wine, quietly: no Wine debug output, no offer to
+# install Mono or Gecko, a UTF-8 locale (Wine maps non-ASCII file names only under
+# one). Unix paths in the arguments work as they are (Wine's Z: drive is /).
+#
+#   scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
+#
+# With WINEPREFIX set, that prefix is used (and kept); otherwise a fresh one is made
+# for this run and removed afterwards (its first start takes some seconds).
+set -u
+wine=${WINE64:-/usr/lib/wine/wine64}
+if [ ! -x "$wine" ]; then
+    echo "wine-run.sh: $wine not found" >&2
+    exit 127
+fi
+if [ -z "${WINEPREFIX:-}" ]; then
+    WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-wine.XXXXXX") || exit 1
+    trap 'WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null; rm -rf "$WINEPREFIX"' EXIT
+fi
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+# Wine's notes about setting up a new prefix are no news.
+"$wine" "$@" 2> >(grep -v -E '^wine: (created the configuration directory|configuration in .* has been updated|failed to open .*rundll32\.exe)' >&2)
+status=$?
+wait
+exit $status

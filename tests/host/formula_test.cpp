@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+
+#include "addin/xloper12.h"
+#include "host/formula.h"
+#include "host/text.h"
+
+namespace {
+
+// The parse tree in a form that shows grouping: calls with ";", operators in
+// parentheses, "_" for an omitted argument.
+std::string show(const Expression& e) {
+    switch (e.kind) {
+    case Expression::Kind::number: {
+        char buffer[32];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, e.number).ptr);
+    }
+    case Expression::Kind::text:
+        return "\"" + to_utf8(e.text) + "\"";
+    case Expression::Kind::boolean:
+        return e.number != 0 ? "TRUE" : "FALSE";
+    case Expression::Kind::reference:
+        return range_name(e.range);
+    case Expression::Kind::omitted:
+        return "_";
+    case Expression::Kind::negate:
+        return "-(" + show(e.operands[0]) + ")";
+    case Expression::Kind::binary:
+        return "(" + show(e.operands[0]) + e.op + show(e.operands[1]) + ")";
+    case Expression::Kind::call: {
+        std::string s = e.name + "(";
+        for (std::size_t i = 0; i < e.operands.size(); ++i) {
+            s += (i > 0 ? ";" : "") + show(e.operands[i]);
+        }
+        return s + ")";
+    }
+    }
+    return "?";
+}
+
+TEST(Formula, ReadsWhatCellsHold) {
+    const struct {
+        const char* formula;
+        const char* tree;
+    } cases[] = {
+        {"=h_pt(10;100)", "h_pt(10;100)"},
+        {"=t_ph(30;h_pt(30;100))", "t_ph(30;h_pt(30;100))"},
+        {"=h_ptY(1;100;A1:B4;0.1)", "h_ptY(1;100;A1:B4;0.1)"},
+        {"=X_Y(A1:B3;)", "X_Y(A1:B3;_)"},
+        {"=f(;1)", "f(_;1)"},
+        {"=f(;)", "f(_;_)"},
+        {"=f()", "f()"},
+        {"=f(1,2)", "f(1;2)"},
+        {"= rho1_p ( 1 ; 2 ) ", "rho1_p(1;2)"},
+        {"=h_pt(-5;1.5e-3)", "h_pt(-(5);0.0015)"},
+        {"=1E+5+.5+2e3", "((1e+05+0.5)+2000)"},
+        {"=1+2*3-4/2", "((1+(2*3))-(4/2))"},
+        {"=-2^2", "(-(2)^2)"},
+        {"=2*-3^2", "(2*(-(3)^2))"},
+        {"=+(1+2)*3", "((1+2)*3)"},
+        {"=\"a\"&\"b\"", "(\"a\"&\"b\")"},
+        {"=\"say \"\"hi\"\"\"", "\"say \"hi\"\""},
+        {"=\"\"", "\"\""},
+        {"=true", "TRUE"},
+        {"=$B$2:a1", "A1:B2"},
+        {"=XFD1048576", "XFD1048576"},
+        {"h_pt(1;2)", "h_pt(1;2)"},
+    };
+    for (const auto& c : cases) {
+        const ParsedFormula parsed = parse_formula(c.formula);
+        EXPECT_EQ(parsed.error, "") << c.formula;
+        EXPECT_EQ(show(parsed.expression), c.tree) << c.formula;
+    }
+}
+
+TEST(Formula, RefusesWhatIsNoFormula) {
+    const struct {
+        const char* formula;
+        std::int32_t error;
+        const char* reason;
+    } cases[] = {
+        {"=h_pt(10;100", xlerrName, "missing )"},
+        {"=h_pt(10;100;", xlerrName, "formula ends too early"},
+        {"=h_pt(10 100)", xlerrName, "expected ; or )"},
+        {"=\"abc", xlerrName, "closing quote"},
+        {"=", xlerrName, "empty formula"},
+        {"=1.2.3", xlerrName, "malformed number"},
+        {"=12abc", xlerrName, "malformed number"},
+        {"=1e999", xlerrNum, "out of range"},
+        {"=abc", xlerrName, "unknown name abc"},
+        {"=A1 B1", xlerrName, "unexpected 'B'"},
+        {"=1+", xlerrName, "ends too early"},
+        {"=XFE1", xlerrRef, "outside the sheet"},
+        {"=A1048577", xlerrRef, "outside the sheet"},
+        {"=A1:A0", xlerrRef, "outside the sheet"},
+        {"=Sheet2!A1", xlerrRef, "other sheets"},
+        {"=f$(1)", xlerrName, "malformed function name"},
+        {"=(1", xlerrName, "missing )"},
+        {"=#N/A", xlerrName, "unexpected '#'"},
+    };
+    for (const auto& c : cases) {
+        const ParsedFormula parsed = parse_formula(c.formula);
+        EXPECT_EQ(parsed.error_value, c.error) << c.formula;
+        EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << c.formula << ": " << parsed.error;
+    }
+}
+
+TEST(Formula, RefusesNestingThatWouldExhaustTheStack) {
+    for (const std::string open : {"(", "-", "f("}) {
+        std::string formula = "=";
+        for (int i = 0; i < 100000; ++i) {
+            formula += open;
+        }
+        const ParsedFormula parsed = parse_formula(formula + "1");
+        EXPECT_NE(parsed.error.find("nested too deeply"), std::string::npos) << open << ": " << parsed.error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#!/bin/bash
+# Runs the Linux host with the Linux add-in and the Windows host under Wine with the
+# Windows add-in on the same arguments, and compares their outputs (numbers within a
+# tolerance, texts exactly, the add-in's path by file name) and exit codes. Several
+# runs are separated by "--"; they share one fresh Wine prefix.
+#
+#   wine_compare.sh COMPARE LINUX_HOST LINUX_ADDIN WINDOWS_HOST WINDOWS_ADDIN -- ARGS... [-- ARGS...]
+#
+# Exit code 77 (skipped) when the Windows host, the Windows add-in or Wine is missing.
+set -u
+compare=$1 linux_host=$2 linux_addin=$3 windows_host=$4 windows_addin=$5
+shift 5
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run=$here/../../scripts/wine-run.sh
+for needed in "$windows_host" "$windows_addin" "${WINE64:-/usr/lib/wine/wine64}"; do
+    if [ ! -e "$needed" ]; then
+        echo "skipped: $needed does not exist"
+        exit 77
+    fi
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-wine-compare.XXXXXX") || exit 1
+export WINEPREFIX=$work/prefix
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+
+failed=0
+run=0
+compare_run() {
+    run=$((run + 1))
+    "$linux_host" "$linux_addin" "$@" >"$work/linux-$run.txt" 2>"$work/linux-$run.err"
+    local linux_status=$?
+    "$wine_run" "$windows_host" "$windows_addin" "$@" >"$work/windows-$run.txt" 2>"$work/windows-$run.err"
+    local windows_status=$?
+    echo "run $run: $* (exit codes: Linux $linux_status, Windows $windows_status)"
+    if ! "$compare" --paths-by-name "$work/linux-$run.txt" "$work/windows-$run.txt"; then
+        failed=1
+    fi
+    if [ "$linux_status" -ne "$windows_status" ]; then
+        echo "exit codes differ"; cat "$work/linux-$run.err" "$work/windows-$run.err"
+        failed=1
+    fi
+    if [ ! -s "$work/linux-$run.txt" ]; then
+        echo "no output"; cat "$work/linux-$run.err"
+        failed=1
+    fi
+}
+
+[ "${1:-}" = "--" ] && shift
+arguments=()
+for a in "$@"; do
+    if [ "$a" = "--" ]; then
+        compare_run "${arguments[@]}"
+        arguments=()
+    else
+        arguments+=("$a")
+    fi
+done
+compare_run "${arguments[@]}"
+exit $failed
