@@ -16,6 +16,10 @@
 #else
 
 #include <cstdint>
+#include <cstring>
+
+// Windows needs the stdcall convention on 32-bit interface methods; one convention here.
+#define STDMETHODCALLTYPE
 
 using HRESULT = std::int32_t;
 using ULONG = std::uint32_t;
@@ -155,7 +159,15 @@ HRESULT VariantCopy(VARIANT* destination, VARIANT* source);
 
 BSTR SysAllocString(const OLECHAR* text);
 void SysFreeString(BSTR text);
-UINT SysStringLen(BSTR text);
+// The number of characters, read from the count in front of them.
+inline UINT SysStringLen(BSTR text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(text) - sizeof bytes, sizeof bytes);
+    return bytes / sizeof(OLECHAR);
+}
 
 // Exported by a host program that serves automation: the running object of `clsid`,
 // with a reference added for the caller. The host exports it under the name

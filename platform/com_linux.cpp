@@ -136,12 +136,3 @@ void SysFreeString(BSTR text) {
         std::free(reinterpret_cast<unsigned char*>(text) - sizeof(std::uint32_t));
     }
 }
-
-UINT SysStringLen(BSTR text) {
-    if (text == nullptr) {
-        return 0;
-    }
-    std::uint32_t bytes = 0;
-    std::memcpy(&bytes, reinterpret_cast<unsigned char*>(text) - sizeof bytes, sizeof bytes);
-    return bytes / sizeof(OLECHAR);
-}
