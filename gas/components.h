@@ -41,4 +41,42 @@ struct GasMixture {
     std::array<double, component_count> fraction{};
 };
 
+// A built-in mixture as constant data; find_gas copies it into a GasMixture.
+struct PredefinedMixture {
+    std::u16string_view name;
+    std::int32_t count;
+    std::array<std::int32_t, component_count> component_index;
+    std::array<double, component_count> fraction;  // mass fractions, as stored
+};
+
+// DryAir, Air, FlueGas, NaturalGas, in the order find_gas tries them.
+extern const std::array<PredefinedMixture, 4> predefined_mixtures;
+
+// Mean heat capacity of ash between 0 °C and t.
+struct AshPoint {
+    double t;  // °C
+    double c;  // kJ/(kg K)
+};
+extern const std::array<AshPoint, 27> ash_table;
+
+// Index of the component named `name` (letters compared without case), or -1.
+int find_component(std::u16string_view name);
+
+// Resolves a built-in mixture name, then a component name (as a one-entry mixture).
+// `out` is reset first; false leaves it empty.
+bool find_gas(std::u16string_view name, GasMixture& out);
+
+// Ideal-gas properties of one component at T [K]: cp [kJ/(kg K)], enthalpy relative
+// to 273.15 K [kJ/kg], standard-state absolute entropy [kJ/(kg K)].
+double component_cp_t(int index, double T);
+double component_h_t(int index, double T);
+double component_s_t(int index, double T);
+
+// Mean heat capacity of ash between 0 °C and t [°C], kJ/(kg K): linear between the
+// table points, the end values held outside them.
+double ash_cp_t(double t);
+
+// True heat capacity of ash at t [°C], d(ash_cp_t(t) t)/dt, kJ/(kg K).
+double ash_true_cp_t(double t);
+
 }  // namespace gas

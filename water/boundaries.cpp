@@ -27,6 +27,8 @@ double truncate_to_seven_decimals(double p) {
   return static_cast<std::int32_t>(scaled) / 1e7;
 }
 
+// The powers 1/2, 1/4 and 4 of the saturation equations are taken as square roots and
+// squares: the same values as the general power function, to the last bit or one.
 double region4_p_t(double T) {
   const double* n = region4_n;
   const double theta = T + n[8] / (T - n[9]);
@@ -34,18 +36,20 @@ double region4_p_t(double T) {
   const double A = theta2 + n[0] * theta + n[1];
   const double B = n[2] * theta2 + n[3] * theta + n[4];
   const double C = n[5] * theta2 + n[6] * theta + n[7];
-  return std::pow(2.0 * C / (-B + std::pow(B * B - 4.0 * A * C, 0.5)), 4.0);
+  const double root = 2.0 * C / (-B + std::sqrt(B * B - 4.0 * A * C));
+  const double square = root * root;
+  return square * square;
 }
 
 double region4_t_p(double p) {
   const double* n = region4_n;
-  const double beta = std::pow(p, 0.25);
+  const double beta = std::sqrt(std::sqrt(p));
   const double beta2 = beta * beta;
   const double E = beta2 + n[2] * beta + n[5];
   const double F = n[0] * beta2 + n[3] * beta + n[6];
   const double G = n[1] * beta2 + n[4] * beta + n[7];
-  const double D = 2.0 * G / (-F - std::pow(F * F - 4.0 * E * G, 0.5));
-  return (n[9] + D - std::pow((n[9] + D) * (n[9] + D) - 4.0 * (n[8] + n[9] * D), 0.5)) / 2.0;
+  const double D = 2.0 * G / (-F - std::sqrt(F * F - 4.0 * E * G));
+  return (n[9] + D - std::sqrt((n[9] + D) * (n[9] + D) - 4.0 * (n[8] + n[9] * D))) / 2.0;
 }
 
 double b23_p_t(double T) {
@@ -65,23 +69,28 @@ double p3sat_s(double s) {
 }
 
 // The tests run in a fixed order with exact comparisons, so that each boundary point
-// falls where the order puts it; every test is written so that a NaN fails it.
+// falls where the order puts it; every test is written so that a NaN fails it. The
+// saturation pressure is computed only up to the critical temperature and the B23
+// pressure only between 623.15 K and 863.15 K, the only places they are compared.
 int region_pt(double p, double T) {
-  const double lowest_pressure = region4_p_t(lowest_temperature);
   if (p < lowest_pressure) return 0;
   if (p > highest_pressure) return 0;
   if (T < lowest_temperature) return 0;
   if (T > 2273.15) return 0;
-  const double ps = region4_p_t(T);
-  const double pB = b23_p_t(T);
-  if (T <= critical_temperature && std::fabs(p - ps) <= 1e-5) return 4;
-  if (T <= 623.15) {
-    if (p >= ps && p <= highest_pressure) return 1;
-    if (p > 0.0 && p <= ps) return 2;
+  if (T <= critical_temperature) {
+    const double ps = region4_p_t(T);
+    if (std::fabs(p - ps) <= 1e-5) return 4;
+    if (T <= 623.15) {
+      if (p >= ps && p <= highest_pressure) return 1;
+      if (p > 0.0 && p <= ps) return 2;
+    }
   }
-  if (T > 623.15 && T <= 863.15 && p > 0.0 && p <= pB) return 2;
+  if (T >= 623.15 && T <= 863.15) {
+    const double pB = b23_p_t(T);
+    if (T > 623.15 && p > 0.0 && p <= pB) return 2;  // on B23 itself: region 2
+    if (p >= pB && p <= highest_pressure) return 3;
+  }
   if (T > 863.15 && T <= 1073.15 && p > 0.0 && p <= highest_pressure) return 2;
-  if (T >= 623.15 && T <= 863.15 && p >= pB && p <= highest_pressure) return 3;
   if (T >= 1073.15 && T <= 2273.15 && p > 0.0 && truncate_to_seven_decimals(p) <= 50.0) return 5;
   return 0;
 }

@@ -16,6 +16,9 @@ inline constexpr double critical_pressure = 22.064;      // MPa
 inline constexpr double critical_density = 322.0;        // kg/m3
 inline constexpr double lowest_temperature = 273.15;     // K
 inline constexpr double highest_pressure = 100.0;        // MPa, regions 1 to 3
+// The saturation pressure at the lowest temperature, region4_p_t(273.15), to the bit
+// (a test holds the two equal): the lowest pressure of every region.
+inline constexpr double lowest_pressure = 6.1121267744434485e-4;  // MPa
 // Saturation pressure at 623.15 K (16.5291643 MPa) rounded down: below it the saturated
 // states come from regions 1 and 2, from it upwards from region 3.
 inline constexpr double region3_saturation_pressure = 16.529;  // MPa

@@ -2,18 +2,65 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "tests/water/reference/if97_reference.h"
 #include "tests/water/worst_row.h"
 #include "water/constants.h"
+#include "water/tables/if97_coefficients.h"
 
 namespace water {
 namespace {
 
 using test::Published1;
 using test::expect_rows;
+
+// The saturation equations with every power taken by the general power function.
+double plain_p_t(double T) {
+  const double* n = region4_n;
+  const double theta = T + n[8] / (T - n[9]);
+  const double A = theta * theta + n[0] * theta + n[1];
+  const double B = n[2] * theta * theta + n[3] * theta + n[4];
+  const double C = n[5] * theta * theta + n[6] * theta + n[7];
+  return std::pow(2.0 * C / (-B + std::pow(B * B - 4.0 * A * C, 0.5)), 4.0);
+}
+
+double plain_t_p(double p) {
+  const double* n = region4_n;
+  const double beta = std::pow(p, 0.25);
+  const double E = beta * beta + n[2] * beta + n[5];
+  const double F = n[0] * beta * beta + n[3] * beta + n[6];
+  const double G = n[1] * beta * beta + n[4] * beta + n[7];
+  const double D = 2.0 * G / (-F - std::pow(F * F - 4.0 * E * G, 0.5));
+  return (n[9] + D - std::pow((n[9] + D) * (n[9] + D) - 4.0 * (n[8] + n[9] * D), 0.5)) / 2.0;
+}
+
+// The region tests one after the other as listed, computing ps and pB every time.
+int stepwise_region_pt(double p, double T) {
+  if (p < region4_p_t(273.15)) return 0;
+  if (p > 100) return 0;
+  if (T < 273.15) return 0;
+  if (T > 2273.15) return 0;
+  const double ps = region4_p_t(T);
+  const double pB = b23_p_t(T);
+  if (T <= 647.096 && std::fabs(p - ps) <= 1e-5) return 4;
+  if (T <= 623.15) {
+    if (p >= ps && p <= 100) return 1;
+    if (p > 0 && p <= ps) return 2;
+  }
+  if (623.15 < T && T <= 863.15 && 0 < p && p <= pB) return 2;
+  if (863.15 < T && T <= 1073.15 && 0 < p && p <= 100) return 2;
+  if (623.15 <= T && T <= 863.15 && pB <= p && p <= 100) return 3;
+  if (1073.15 <= T && T <= 2273.15 && p > 0) {
+    const double p50 = static_cast<std::int32_t>(p * 1e7) / 1e7;  // p <= 100 here
+    if (p50 <= 50) return 5;
+  }
+  return 0;
+}
 
 // IAPWS-IF97 Tables 35 and 36, the B23 check values: nine significant digits.
 constexpr Published1 nine_digits[] = {
@@ -41,6 +88,27 @@ constexpr Published1 ten_digits[] = {
 TEST(Boundaries, ReproduceThePublishedValues) {
   expect_rows<Published1>(nine_digits, 5e-9);
   expect_rows<Published1>(ten_digits, 5e-10);
+}
+
+TEST(Boundaries, LowestPressureIsTheSaturationPressureAtTheLowestTemperature) {
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(lowest_pressure),
+            std::bit_cast<std::uint64_t>(region4_p_t(lowest_temperature)));
+}
+
+// Square roots and squares in place of the general power function, all along the
+// saturation line. Both are rounded; near the critical point the saturation equations
+// magnify a last-bit difference of p^(1/4) or of a square root about a hundredfold,
+// whichever way the roots are taken (there 1e-13 of T is 6e-11 K).
+TEST(Boundaries, SaturationEquationsAgreeWithTheirPowerForm) {
+  double worst_p = 0, worst_t = 0;
+  for (int k = 0; k <= 20000; ++k) {
+    const double T = 273.15 + (647.096 - 273.15) * k / 20000;
+    const double p = lowest_pressure + (22.064 - lowest_pressure) * k / 20000;
+    worst_p = std::fmax(worst_p, test::relative_error(region4_p_t(T), plain_p_t(T)));
+    worst_t = std::fmax(worst_t, test::relative_error(region4_t_p(p), plain_t_p(p)));
+  }
+  EXPECT_LE(worst_p, 2e-14);
+  EXPECT_LE(worst_t, 2e-13);
 }
 
 TEST(Boundaries, SaturationLineAgreesWithAnIndependentImplementation) {
@@ -118,6 +186,42 @@ TEST(Boundaries, RegionOfPressureAndTemperature) {
   for (const auto& c : cases) {
     EXPECT_EQ(region_pt(c.p, c.T), c.region) << "p = " << c.p << " MPa, T = " << c.T << " K";
   }
+}
+
+// The decision computes only what it compares; it must answer exactly as the full
+// sequence of tests does, on every boundary and on both sides of it.
+TEST(Boundaries, RegionDecisionFollowsTheStepwiseOrder) {
+  std::vector<double> temperatures, pressures;
+  auto around = [](std::vector<double>& v, double x) {
+    v.push_back(x);
+    v.push_back(std::nextafter(x, -INFINITY));
+    v.push_back(std::nextafter(x, INFINITY));
+  };
+  for (double T : {273.15, 623.15, 647.096, 863.15, 1073.15, 2273.15}) around(temperatures, T);
+  for (int k = 0; k <= 400; ++k) temperatures.push_back(270.0 + 2010.0 * k / 400);
+  for (double p : {lowest_pressure, 16.5291643, 22.064, 50.0, 50.00000005, 50.0000001, 100.0})
+    around(pressures, p);
+  for (int k = 0; k <= 400; ++k) pressures.push_back(std::pow(10.0, -4 + 6.1 * k / 400));
+  const std::size_t grid_temperatures = temperatures.size();
+  for (std::size_t i = 0; i < grid_temperatures; ++i) {
+    const double T = temperatures[i];
+    if (T <= 647.096) {
+      const double ps = region4_p_t(T);
+      for (double d : {-1e-5, 0.0, 1e-5}) around(pressures, ps + d);
+    }
+    if (T >= 623.15 && T <= 863.15) around(pressures, b23_p_t(T));
+  }
+  pressures.push_back(std::nan(""));
+  temperatures.push_back(std::nan(""));
+  int mismatches = 0;
+  for (double T : temperatures) {
+    for (double p : pressures) {
+      if (region_pt(p, T) != stepwise_region_pt(p, T)) {
+        if (++mismatches <= 5) ADD_FAILURE() << "p = " << p << " MPa, T = " << T << " K";
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Boundaries, RegionOfNonFiniteArgumentsIsOutside) {

@@ -1,0 +1,88 @@
+// ns per call of gas worksheet functions: the composition as a text naming a built-in
+// mixture, and as a 10-row range that a fake Excel coerces into an array (copying the
+// cells, as Excel does) and frees again.
+#include <benchmark/benchmark.h>
+
+#include "addin/entry_points.h"
+#include "gas/mixture_properties.h"
+#include "tests/gas/fake_excel.h"
+
+XLL_EXPORT XLOPER12* XLL_CALL h_ptY(double p, double t, XLOPER12* gas, XLOPER12* ash);
+XLL_EXPORT XLOPER12* XLL_CALL t_phX(double p, double h, XLOPER12* gas, XLOPER12* ash);
+XLL_EXPORT XLOPER12* XLL_CALL lam_ptY(double p, double t, XLOPER12* gas);
+
+namespace {
+
+namespace fx = fake_excel;
+
+XLOPER12 missing() {
+    XLOPER12 v{};
+    v.xltype = xltypeMissing;
+    return v;
+}
+
+std::u16string natural_gas_text = std::u16string(1, char16_t(10)) + u"NaturalGas";
+
+XLOPER12 natural_gas() {
+    XLOPER12 v{};
+    v.xltype = xltypeStr;
+    v.val.str = natural_gas_text.data();
+    return v;
+}
+
+// Ten components in percent, laid out as a two-column range from A1.
+XLOPER12 ten_components() {
+    fx::install();
+    fx::sheet.clear();
+    const std::pair<const char16_t*, double> rows[] = {
+        {u"N2", 40}, {u"O2", 10}, {u"CO2", 10}, {u"H2O", 10}, {u"Ar", 5},
+        {u"CH4", 5}, {u"CO", 5},  {u"H2", 5},   {u"SO2", 5},  {u"NO", 5}};
+    for (int r = 0; r < 10; ++r) {
+        fx::sheet[{r, 0}] = fx::text(rows[r].first);
+        fx::sheet[{r, 1}] = fx::number(rows[r].second);
+    }
+    return fx::reference(0, 9, 0, 1);
+}
+
+template <class Call>
+void run(benchmark::State& state, Call call) {
+    for (auto _ : state) {
+        XLOPER12* result = call();
+        benchmark::DoNotOptimize(result->val.num);
+        xlAutoFree12(result);
+    }
+}
+
+void BM_h_ptY_NaturalGas(benchmark::State& state) {
+    XLOPER12 gas = natural_gas(), ash = missing();
+    run(state, [&] { return h_ptY(1, 500, &gas, &ash); });
+}
+void BM_t_phX_NaturalGas(benchmark::State& state) {
+    XLOPER12 gas = natural_gas(), ash = missing();
+    run(state, [&] { return t_phX(1, 1200, &gas, &ash); });
+}
+void BM_lam_ptY_NaturalGas(benchmark::State& state) {
+    XLOPER12 gas = natural_gas();
+    run(state, [&] { return lam_ptY(1, 500, &gas); });
+}
+void BM_h_ptY_TenRange(benchmark::State& state) {
+    XLOPER12 gas = ten_components(), ash = missing();
+    run(state, [&] { return h_ptY(1, 500, &gas, &ash); });
+}
+void BM_t_phX_TenRange(benchmark::State& state) {
+    XLOPER12 gas = ten_components(), ash = missing();
+    run(state, [&] { return t_phX(1, 600, &gas, &ash); });
+}
+void BM_lam_ptY_TenRange(benchmark::State& state) {
+    XLOPER12 gas = ten_components();
+    run(state, [&] { return lam_ptY(1, 500, &gas); });
+}
+
+BENCHMARK(BM_h_ptY_NaturalGas);
+BENCHMARK(BM_t_phX_NaturalGas);
+BENCHMARK(BM_lam_ptY_NaturalGas);
+BENCHMARK(BM_h_ptY_TenRange);
+BENCHMARK(BM_t_phX_TenRange);
+BENCHMARK(BM_lam_ptY_TenRange);
+
+}  // namespace

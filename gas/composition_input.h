@@ -1,0 +1,31 @@
+// Reading a gas composition from a worksheet argument: omitted (dry air), the name of
+// a built-in mixture or component, or a range of component names and percentages.
+// Failures raise XLutil::Exception through check with messages 1014-1017.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "addin/xloper12.h"
+#include "gas/components.h"
+
+namespace gas {
+
+// One usable row of a composition range: the name and the content in percent as typed.
+struct CompositionRow {
+    std::u16string name;
+    double value;
+};
+
+// The argument read as mass percentages; fractions are the percentages / 100.
+GasMixture read_mass_composition(const XLOPER12* argument);
+
+// The argument read as volume percentages; a range's fractions are converted to mass
+// fractions (normalised). Built-in mixtures and single components are returned as stored.
+GasMixture read_volume_composition(const XLOPER12* argument);
+
+// The rows of a coerced range that have a name and a non-zero value: in each row the
+// last text cell gives the name and the last other cell, coerced to a number, the value.
+std::vector<CompositionRow> read_composition_rows(const XLOPER12& multi);
+
+}  // namespace gas
