@@ -2,6 +2,7 @@
 // T3(p, h) instead of iterating the basic equation for the density.
 #include "water/region3_pt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -16,42 +17,51 @@
 namespace water {
 namespace {
 
-// The bisection evaluates T3(p, h) at one pressure many times. With the reduced pressure x
-// fixed, the sum of a subregion collapses to a polynomial in the reduced enthalpy y:
-// T / T* = sum_J c_J y^J with c_J = sum of n x^I over the rows with exponent J, computed
-// once per call. Its value is that of region3_t_ph up to the rounding of the regrouped
-// sum (a few units in the last place).
-constexpr int lowest_i(const TermTable& t)
+// Lowest and highest exponent of one column of a table (the exponents are integers here).
+constexpr int lowest_exponent(const TermTable& t, double IJn::*column)
 {
     int lowest = 0;
-    for (std::size_t k = 0; k < t.size; ++k) lowest = static_cast<int>(t.rows[k].I) < lowest ? static_cast<int>(t.rows[k].I) : lowest;
+    for (std::size_t k = 0; k < t.size; ++k) {
+        lowest = std::min(lowest, static_cast<int>(t.rows[k].*column));
+    }
     return lowest;
 }
 
-constexpr int highest_i(const TermTable& t)
+constexpr int highest_exponent(const TermTable& t, double IJn::*column)
 {
     int highest = 0;
-    for (std::size_t k = 0; k < t.size; ++k) highest = static_cast<int>(t.rows[k].I) > highest ? static_cast<int>(t.rows[k].I) : highest;
+    for (std::size_t k = 0; k < t.size; ++k) {
+        highest = std::max(highest, static_cast<int>(t.rows[k].*column));
+    }
     return highest;
 }
 
-constexpr int highest_j(const TermTable& t)
-{
-    int highest = 0;
-    for (std::size_t k = 0; k < t.size; ++k) highest = static_cast<int>(t.rows[k].J) > highest ? static_cast<int>(t.rows[k].J) : highest;
-    return highest;
-}
+constexpr int lowest_i(const TermTable& t) { return lowest_exponent(t, &IJn::I); }
+constexpr int highest_i(const TermTable& t) { return highest_exponent(t, &IJn::I); }
+constexpr int highest_j(const TermTable& t) { return highest_exponent(t, &IJn::J); }
 
+// The bisection evaluates T3(p, h) at one pressure many times. With the reduced pressure x
+// fixed, the sum of a subregion collapses to a polynomial in the reduced enthalpy y:
+// T / T* = sum_J c_J y^J with c_J = sum of n x^I over the rows with exponent J, set up
+// once per call. It differs from region3_t_ph only in the rounding of the regrouped sum,
+// which leaves the bisection's result as it was (a test holds the two equal bit for bit).
 template <const BackwardEquation& eq>
 struct FixedPressure {
     double c[highest_j(eq.table) + 1];
 };
 
+// c_J += n x^I for every row, in the published order.
+template <const BackwardEquation& eq, std::size_t k>
+void add_row(FixedPressure<eq>& poly, const double* x_power)
+{
+    constexpr IJn row = eq.table.rows[k];
+    poly.c[static_cast<int>(row.J)] += row.n * x_power[static_cast<int>(row.I) - lowest_i(eq.table)];
+}
+
 template <const BackwardEquation& eq, std::size_t... k>
 void add_rows(FixedPressure<eq>& poly, const double* x_power, std::index_sequence<k...>)
 {
-    constexpr int lowest = lowest_i(eq.table);
-    ((poly.c[static_cast<int>(eq.table.rows[k].J)] += eq.table.rows[k].n * x_power[static_cast<int>(eq.table.rows[k].I) - lowest]), ...);
+    (add_row<eq, k>(poly, x_power), ...);
 }
 
 // x^lowest .. x^highest by successive multiplications, unrolled.
