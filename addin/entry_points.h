@@ -1,4 +1,18 @@
-// The entry points Excel calls besides the worksheet functions.
+// The entry points Excel calls besides the worksheet functions, and what a host must
+// offer to load the add-in.
+//
+// A host loads the library (LoadLibraryW / dlopen); loading fixes the message language
+// from the thread locale (Windows: GetThreadLocale() == 0x0419 gives Russian; Linux:
+// the first set of LC_ALL, LC_MESSAGES, LANG starting with "ru_RU"). The host's main
+// program exports
+//     int XLL_CALL MdCallBack12(int function, int count, XLOPER12** arguments, XLOPER12* result);
+// (or hands it over through SetExcel12EntryPt) and answers xlGetName, xlfRegister,
+// xlfUnregister, xlCoerce, xlFree and xlfCaller. xlAutoOpen then registers, in table
+// order, every worksheet function the library exports: module path, procedure, type
+// text, function name, argument names, 1.0, category, "", "", function help, one help
+// per argument and a closing "". Records the library returns carry xlbitDLLFree and go
+// back to xlAutoFree12 once the host has copied the value; records the host fills in
+// are given back with xlFree.
 #pragma once
 
 #include "addin/xloper12.h"

@@ -34,6 +34,11 @@ double p_t(double T, double) { return water::region4_p_t(T); }
 double t_p(double p, double) { return water::region4_t_p(p); }
 double b23_t(double p, double) { return water::b23_t_p(p); }
 double region(double p, double T) { return water::region_pt(p, T); }
+double isobar(double p, double) { return water::region3_isobar(p).h3ab; }
+
+// T3 along an isobar prepared before the measured loop: the cost per enthalpy.
+water::Region3Isobar prepared;
+double t_ph_on_isobar(double, double h) { return water::region3_t_ph(prepared, h); }
 
 struct Function {
   const char* name;
@@ -54,6 +59,8 @@ constexpr Function functions[] = {
     {"region_pt", region, region_points},
     {"b23_t_p", b23_t, b23_pressures},
     {"region3_v_ph", water::region3_v_ph, region3_ph},
+    {"region3_isobar", isobar, region3_ph},
+    {"region3_t_ph_isobar", t_ph_on_isobar, region3_ph},
 };
 
 // The measured loop; kept out of line so that callgrind can collect it alone.
@@ -71,6 +78,7 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   for (const Function& fn : functions) {
     if (std::strcmp(fn.name, argv[1]) == 0) {
+      prepared = water::region3_isobar(25.0);
       std::printf("%g\n", run_calls(fn, std::atoi(argv[2])));
       return 0;
     }

@@ -27,5 +27,5 @@ functions=("$@")
 base=$(count none)
 for f in "${functions[@]}"; do
   total=$(count "$f")
-  printf '%-14s %6d instructions per call\n' "$f" $(((total - base) / calls))
+  printf '%-20s %6d instructions per call\n' "$f" $(((total - base) / calls))
 done

@@ -237,7 +237,7 @@ void fill(Host& host, XLOPER12* result, const XLOPER12& value, RecordStorage sto
 }
 
 int register_function(Host& host, int count, XLOPER12** arguments, XLOPER12* result) {
-    Registration registration;
+    RegisteredFunction registration;
     for (int i = 0; i < count; ++i) {
         const std::optional<Value> value = record_value(*arguments[i]);
         registration.arguments.push_back(value ? *value : error_value(xlerrValue));
@@ -253,7 +253,7 @@ int register_function(Host& host, int count, XLOPER12** arguments, XLOPER12* res
         answer.xltype = xltypeErr;
         answer.val.err = xlerrValue;
     } else {
-        for (Registration& earlier : host.registrations) {
+        for (RegisteredFunction& earlier : host.registrations) {
             if (earlier.active && registration_text(earlier, 3) == shown) {
                 earlier.active = false;
             }
@@ -278,7 +278,7 @@ int unregister_function(Host& host, int count, XLOPER12** arguments, XLOPER12* r
     const double number = id && id->kind == ValueKind::number ? id->number : std::nan("");
     host.unregistered.push_back(number);
     bool found = false;
-    for (Registration& registration : host.registrations) {
+    for (RegisteredFunction& registration : host.registrations) {
         if (registration.active && registration.id == number) {
             registration.active = false;
             found = true;

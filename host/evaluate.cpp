@@ -114,7 +114,7 @@ Value arithmetic(Calculation& c, char op, const Value& left, const Value& right)
 }
 
 Argument call_function(Calculation& c, const Expression& e) {
-    const Registration* registration = find_registration(c.host, e.name);
+    const RegisteredFunction* registration = find_registration(c.host, e.name);
     if (registration == nullptr) {
         note(c, "unknown function " + e.name);
         return value_argument(error_value(xlerrName));
@@ -251,4 +251,9 @@ Evaluation evaluate_formula(Host& host, Sheet& sheet, std::string_view formula, 
     result.value = formula_value(c, std::string(formula));
     result.message = c.message;
     return result;
+}
+
+Evaluation evaluate_formula(Host& host, std::string_view formula) {
+    Sheet sheet;
+    return evaluate_formula(host, sheet, formula);
 }

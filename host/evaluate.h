@@ -24,3 +24,5 @@ void recalculate(Host& host, Sheet& sheet);
 // formulas that it references are calculated on the way.
 Evaluation evaluate_formula(Host& host, Sheet& sheet, std::string_view formula,
                             std::optional<CellAddress> caller = std::nullopt);
+// The same over an empty sheet, outside any cell.
+Evaluation evaluate_formula(Host& host, std::string_view formula);

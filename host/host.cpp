@@ -93,7 +93,12 @@ bool load_addin(Host& host, const std::string& path, std::string& error) {
     }
     host.opened_as = path;
     host.addin_path = library_path(host.library, path);
-    if (auto set_entry = entry_point<SetEntryPoint>(host, "SetExcel12EntryPt")) {
+    // Excel hands over its callback when the add-in asks for it (decorated on 32-bit).
+    auto set_entry = entry_point<SetEntryPoint>(host, "SetExcel12EntryPt");
+    if (set_entry == nullptr) {
+        set_entry = entry_point<SetEntryPoint>(host, "_SetExcel12EntryPt@4");
+    }
+    if (set_entry != nullptr) {
         set_entry(&MdCallBack12);
     }
     return true;
@@ -130,8 +135,8 @@ void unload_addin(Host& host) {
     host.blocks.clear();
 }
 
-const Registration* find_registration(const Host& host, std::string_view name) {
-    const Registration* ignoring_case = nullptr;
+const RegisteredFunction* find_registration(const Host& host, std::string_view name) {
+    const RegisteredFunction* ignoring_case = nullptr;
     for (auto it = host.registrations.rbegin(); it != host.registrations.rend(); ++it) {
         if (!it->active) {
             continue;
@@ -147,7 +152,7 @@ const Registration* find_registration(const Host& host, std::string_view name) {
     return ignoring_case;
 }
 
-std::u16string registration_text(const Registration& registration, std::size_t index) {
+std::u16string registration_text(const RegisteredFunction& registration, std::size_t index) {
     if (index >= registration.arguments.size() || registration.arguments[index].kind != ValueKind::text) {
         return u"";
     }
@@ -236,7 +241,7 @@ Value to_number(const Value& value) {
     return number_value(percent ? x / 100 : x);
 }
 
-Value call_registered(Host& host, const Registration& registration, const std::vector<Argument>& arguments,
+Value call_registered(Host& host, const RegisteredFunction& registration, const std::vector<Argument>& arguments,
                       std::string* message) {
     const std::u16string type_text = registration_text(registration, 2);
     const std::string name = to_utf8(registration_text(registration, 3));

@@ -16,7 +16,7 @@
 
 // One xlfRegister call: all its arguments, the id the host answered (0 when the
 // registration was refused) and the exported procedure behind it.
-struct Registration {
+struct RegisteredFunction {
     std::vector<Value> arguments;
     double id = 0;
     bool active = false;  // registered, not replaced and not yet unregistered
@@ -53,7 +53,7 @@ struct Host {
     LibraryHandle library = nullptr;
     bool open = false;  // between xlAutoOpen and xlAutoClose
 
-    std::vector<Registration> registrations;  // every xlfRegister call, in order
+    std::vector<RegisteredFunction> registrations;  // every xlfRegister call, in order
     std::vector<double> unregistered;         // every xlfUnregister id, in order
     double next_register_id = 1001;
 
@@ -80,9 +80,9 @@ void unload_addin(Host& host);
 Host* active_host();
 
 // The active registration shown under `name` (exactly, else ignoring ASCII case).
-const Registration* find_registration(const Host& host, std::string_view name);
+const RegisteredFunction* find_registration(const Host& host, std::string_view name);
 // The texts of a registration's arguments (module, procedure, type text, function...).
-std::u16string registration_text(const Registration& registration, std::size_t index);
+std::u16string registration_text(const RegisteredFunction& registration, std::size_t index);
 
 // Copies the value of a record the add-in returned and, when it is flagged
 // xlbitDLLFree, hands it back to xlAutoFree12. A null record or one the host cannot
@@ -106,7 +106,7 @@ struct Argument {
 // Q as values (a range as xltypeMulti), U as values or references (xltypeSRef),
 // omitted ones as 0 or xltypeMissing. A NaN or infinite B result is #NUM!.
 // The sheet's referenced formulas must already be calculated.
-Value call_registered(Host& host, const Registration& registration, const std::vector<Argument>& arguments,
+Value call_registered(Host& host, const RegisteredFunction& registration, const std::vector<Argument>& arguments,
                       std::string* message = nullptr);
 
 // The number of arguments a type text declares ("QBBUQ": 4); -1 when the host cannot

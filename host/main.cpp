@@ -111,7 +111,7 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options) 
 }
 
 void print_registrations(const Host& host) {
-    for (const Registration& r : host.registrations) {
+    for (const RegisteredFunction& r : host.registrations) {
         std::cout << "register\t" << (r.id != 0 ? format_value(number_value(r.id), 0) : "#VALUE!");
         for (const Value& argument : r.arguments) {
             std::cout << '\t' << format_value(argument, 0);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 #include "addin/xloper12.h"
 #include "host/text.h"
@@ -140,6 +141,14 @@ std::optional<CellAddress> parse_cell_address(std::string_view text) {
     return CellAddress{static_cast<int>(row), static_cast<int>(column)};
 }
 
+CellAddress cell(std::string_view name) {
+    const auto address = parse_cell_address(name);
+    if (!address) {
+        throw std::invalid_argument(std::string(name) + " is not a cell of the sheet");
+    }
+    return *address;
+}
+
 std::optional<CellRange> parse_cell_range(std::string_view text) {
     const auto colon = text.find(':');
     const auto first = parse_cell_address(text.substr(0, colon));
@@ -230,6 +239,18 @@ void set_cell(Sheet& sheet, CellAddress address, std::string_view input) {
         set_formula(sheet, address, std::move(formula));
     } else {
         set_value(sheet, address, parse_constant(input));
+    }
+}
+
+void set_cells(Sheet& sheet, CellAddress top_left,
+               std::initializer_list<std::initializer_list<std::string_view>> rows) {
+    int row = top_left.row;
+    for (const auto& inputs : rows) {
+        int column = top_left.column;
+        for (std::string_view input : inputs) {
+            set_cell(sheet, {row, column++}, input);
+        }
+        ++row;
     }
 }
 

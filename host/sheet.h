@@ -3,6 +3,7 @@
 #pragma once
 
 #include <compare>
+#include <initializer_list>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -54,6 +55,9 @@ inline bool contains(const CellRange& r, CellAddress a) {
 
 // "B7", "$B$7", "b7"; nothing for other texts and for cells beyond XFD1048576.
 std::optional<CellAddress> parse_cell_address(std::string_view text);
+// The address of a cell name that is known to be valid, for tests and tools:
+// cell("B7"); throws std::invalid_argument for any other text.
+CellAddress cell(std::string_view name);
 // "B7:C9" or a single address; the corners are put in order.
 std::optional<CellRange> parse_cell_range(std::string_view text);
 std::string cell_name(CellAddress address);
@@ -85,6 +89,10 @@ void set_value(Sheet& sheet, CellAddress address, Value value);
 void set_formula(Sheet& sheet, CellAddress address, std::string formula);
 // A constant, or a formula when `input` begins with "=" (the sheet file's cell syntax).
 void set_cell(Sheet& sheet, CellAddress address, std::string_view input);
+// Fills a block of cells from its top-left cell, row by row, each in the sheet file's
+// syntax: set_cells(sheet, cell("A1"), {{"N2", "79"}, {"O2", "21"}}).
+void set_cells(Sheet& sheet, CellAddress top_left,
+               std::initializer_list<std::initializer_list<std::string_view>> rows);
 // Sets a cell from outside while a recalculation may be running (worksheet functions
 // that write cells through automation). The value replaces whatever the cell held,
 // formula included, and the printed sheet marks it as written. False, and nothing

@@ -47,8 +47,9 @@ GasPoint region5_point(double p, double T) {
   return {p / 1.0, tau, tau};
 }
 
-// The five properties of a region described by gamma0 + gammar.
-template <IdealTable ideal, TermTable residual>
+// The five properties of a region described by gamma0 + gammar; the volume needs only
+// gamma0_pi = 1/pi and the residual part.
+template <TermTable residual>
 double gas_v(GasPoint g, double p, double T) {
   const double gr_pi = term_sum<residual, Derivative{1, 0}>(g.pi, g.c);
   return R * T * g.pi * (1.0 / g.pi + gr_pi) / (1000.0 * p);
@@ -125,7 +126,7 @@ double region1_cv_pt(double p, double T) {
 }
 
 double region2_v_pt(double p, double T) {
-  return gas_v<region2_ideal, region2_residual>(region2_point(p, T), p, T);
+  return gas_v<region2_residual>(region2_point(p, T), p, T);
 }
 double region2_h_pt(double p, double T) {
   return gas_h<region2_ideal, region2_residual>(region2_point(p, T), T);
@@ -141,7 +142,7 @@ double region2_cv_pt(double p, double T) {
 }
 
 double region5_v_pt(double p, double T) {
-  return gas_v<region5_ideal, region5_residual>(region5_point(p, T), p, T);
+  return gas_v<region5_residual>(region5_point(p, T), p, T);
 }
 double region5_h_pt(double p, double T) {
   return gas_h<region5_ideal, region5_residual>(region5_point(p, T), T);

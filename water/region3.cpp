@@ -3,8 +3,10 @@
 #include "water/region3.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "water/constants.h"
+#include "water/region3_backward.h"
 #include "water/tables/if97_coefficients.h"
 #include "water/tables/region3_backward_coefficients.h"
 #include "water/term_sums.h"
@@ -18,8 +20,6 @@ constexpr TermTable helmholtz = terms_of(region3_terms);
 // Entropy at the critical point: the 3a/3b division of the equations by entropy.
 constexpr double critical_entropy = 4.41202148223476;  // kJ/(kg K)
 
-constexpr BackwardEquation t3a_ph{terms_of(region3a_t_ph_terms), {100.0, 0.240}, {2300.0, -0.615}, 760.0};
-constexpr BackwardEquation t3b_ph{terms_of(region3b_t_ph_terms), {100.0, 0.298}, {2800.0, -0.720}, 860.0};
 constexpr BackwardEquation v3a_ph{terms_of(region3a_v_ph_terms), {100.0, 0.128}, {2100.0, -0.727}, 0.0028};
 constexpr BackwardEquation v3b_ph{terms_of(region3b_v_ph_terms), {100.0, 0.0661}, {2800.0, -0.720}, 0.0088};
 constexpr BackwardEquation t3a_ps{terms_of(region3a_t_ps_terms), {100.0, 0.240}, {4.4, -0.703}, 760.0};
@@ -72,9 +72,23 @@ double b3ab_h_p(double p) {
   return b3ab_n[0] + b3ab_n[1] * pi + b3ab_n[2] * pi * pi + b3ab_n[3] * pi * pi * pi;
 }
 
-// An enthalpy on the 3a/3b boundary belongs to 3b.
+// An enthalpy on the 3a/3b boundary belongs to 3b. T3 folds the pressure in first, in
+// both forms, so that the isobar form gives the same bits.
 double region3_t_ph(double p, double h) {
-  return b3ab_h_p(p) > h ? evaluate<t3a_ph>(p, h) : evaluate<t3b_ph>(p, h);
+  if (b3ab_h_p(p) > h) return evaluate_folded<t3a_ph>(fold_first<t3a_ph>(p), h);
+  return evaluate_folded<t3b_ph>(fold_first<t3b_ph>(p), h);
+}
+
+static_assert(std::is_same_v<decltype(Region3Isobar::t3a), FoldedEquation<t3a_ph>>);
+static_assert(std::is_same_v<decltype(Region3Isobar::t3b), FoldedEquation<t3b_ph>>);
+
+Region3Isobar region3_isobar(double p) {
+  return {b3ab_h_p(p), fold_first<t3a_ph>(p), fold_first<t3b_ph>(p)};
+}
+
+double region3_t_ph(const Region3Isobar& isobar, double h) {
+  if (isobar.h3ab > h) return evaluate_folded<t3a_ph>(isobar.t3a, h);
+  return evaluate_folded<t3b_ph>(isobar.t3b, h);
 }
 
 double region3_v_ph(double p, double h) {

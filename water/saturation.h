@@ -1,11 +1,27 @@
 // Saturated-liquid and saturated-vapour enthalpies, also on the region-3 part of the
-// saturation line, and the vapour quality by entropy. p [MPa].
+// saturation line, the vapour quality by entropy, and the saturated states from which the
+// properties of the two ends of the saturation line are evaluated. p [MPa], T [K].
 #pragma once
+
+#include "water/state.h"
 
 namespace water {
 
 double region4_h1_p(double p);
 double region4_h2_p(double p);
 double region4_x_ps(double p, double s);
+
+enum class Phase { liquid, vapour };
+
+// The saturated state at pressure p: the region-1 (liquid) or region-2 (vapour) state at
+// the saturation temperature below 16.529 MPa; from there on the region-3 state at the
+// saturation temperature with the volume of the backward equation v3(p, h) at the phase's
+// saturated enthalpy h [kJ/kg] (computed here, or given by a caller that has it).
+State region4_state_p(Phase phase, double p);
+State region4_state_p(Phase phase, double p, double h);
+
+// The saturated state at temperature T: at the saturation pressure, in region 3 above
+// 623.15 K.
+State region4_state_t(Phase phase, double T);
 
 }  // namespace water

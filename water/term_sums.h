@@ -221,8 +221,12 @@ constexpr int group_count(const Terms& terms, int sums) {
   return groups;
 }
 
+// How the terms are grouped: by whichever variable gives fewer groups, or by the powers
+// of y (Horner in x), which lets x be folded in once for many values of y.
+enum class Grouping { fewer_groups, by_y };
+
 template <class Table, std::size_t M>
-constexpr Plan make_plan(const Table& t, const std::array<Derivative, M>& derivatives) {
+constexpr Plan make_plan(const Table& t, const std::array<Derivative, M>& derivatives, Grouping grouping) {
   const int unit_x = unit_of<Table>(t, row_i);
   const int unit_y = unit_of<Table>(t, row_j);
   // Every term that does not vanish (the derivative of a constant is left out).
@@ -239,9 +243,8 @@ constexpr Plan make_plan(const Table& t, const std::array<Derivative, M>& deriva
       by_y.rows[by_y.size++] = {ey, ex, row_n(t, k) * f, static_cast<int>(m)};
     }
   }
-  // Group by whichever variable gives fewer groups.
   Plan plan;
-  plan.inner_is_y = group_count(by_x, M) <= group_count(by_y, M);
+  plan.inner_is_y = grouping == Grouping::fewer_groups && group_count(by_x, M) <= group_count(by_y, M);
   const Terms& terms = plan.inner_is_y ? by_x : by_y;
   plan.inner.unit = plan.inner_is_y ? unit_y : unit_x;
   plan.outer.unit = plan.inner_is_y ? unit_x : unit_y;
@@ -315,8 +318,8 @@ inline std::array<double, M> run(const double* pin, const double* pout, std::ind
   return sums;
 }
 
-template <auto table, Derivative... d>
-inline constexpr Plan plan_for = make_plan(table, std::array<Derivative, sizeof...(d)>{d...});
+template <auto table, Grouping grouping, Derivative... d>
+inline constexpr Plan plan_for = make_plan(table, std::array<Derivative, sizeof...(d)>{d...}, grouping);
 
 template <const Plan& plan, std::size_t M>
 inline std::array<double, M> evaluate_plan(double x, double y) {
@@ -329,7 +332,81 @@ inline std::array<double, M> evaluate_plan(double x, double y) {
 
 template <auto table, Derivative... d>
 inline std::array<double, sizeof...(d)> evaluate_sums(double x, double y) {
-  return evaluate_plan<plan_for<table, d...>, sizeof...(d)>(x, y);
+  return evaluate_plan<plan_for<table, Grouping::fewer_groups, d...>, sizeof...(d)>(x, y);
+}
+
+template <TermTable table>
+inline constexpr const Plan& collapsing_plan = plan_for<table, Grouping::by_y, Derivative{}>;
+
+constexpr int close_count(const Plan& plan) {
+  int n = 0;
+  for (int k = 0; k < plan.size; ++k) n += plan.code[k].op == Op::close;
+  return n;
+}
+
+template <const Plan& plan, std::size_t k, std::size_t G>
+inline void fold_step(double& t, int& g, std::array<double, G>& c, const double* px) {
+  constexpr Instruction s = plan.code[k];
+  if constexpr (s.op == Op::load) {
+    t = s.c;
+  } else if constexpr (s.op == Op::times) {
+    t *= px[s.inner];
+  } else if constexpr (s.op == Op::plus) {
+    t += s.c;
+  } else {
+    if constexpr (s.inner >= 0) t *= px[s.inner];
+    c[g++] = t;
+  }
+}
+
+template <const Plan& plan, std::size_t G, std::size_t... k>
+inline std::array<double, G> fold(const double* px, std::index_sequence<k...>) {
+  std::array<double, G> c{};
+  double t = 0.0;
+  int g = 0;
+  (fold_step<plan, k>(t, g, c, px), ...);
+  return c;
+}
+
+// The powers of y that close each group, in the order of the groups.
+template <const Plan& plan, std::size_t G>
+constexpr std::array<int, G> closing_powers() {
+  std::array<int, G> slots{};
+  std::size_t g = 0;
+  for (int k = 0; k < plan.size; ++k)
+    if (plan.code[k].op == Op::close) slots[g++] = plan.code[k].outer;
+  return slots;
+}
+
+template <const Plan& plan, std::size_t G, std::size_t g>
+inline void add_group(double& sum, const std::array<double, G>& c, const double* py) {
+  constexpr int slot = closing_powers<plan, G>()[g];
+  if constexpr (slot >= 0) {
+    sum += c[g] * py[slot];
+  } else {
+    sum += c[g];
+  }
+}
+
+template <const Plan& plan, std::size_t G, std::size_t... g>
+inline double add_groups(const std::array<double, G>& c, const double* py, std::index_sequence<g...>) {
+  double sum = 0.0;
+  (add_group<plan, G, g>(sum, c, py), ...);
+  return sum;
+}
+
+template <const Plan& plan, std::size_t G>
+inline std::array<double, G> fold_plan(double x) {
+  double px[plan.inner.size + 1];
+  powers<plan, true>(x, px, std::make_index_sequence<plan.inner.size>{});
+  return fold<plan, G>(px, std::make_index_sequence<plan.size>{});
+}
+
+template <const Plan& plan, std::size_t G>
+inline double sum_plan(const std::array<double, G>& c, double y) {
+  double py[plan.outer.size + 1];
+  powers<plan, false>(y, py, std::make_index_sequence<plan.outer.size>{});
+  return add_groups<plan, G>(c, py, std::make_index_sequence<G>{});
 }
 
 }  // namespace term_sums_detail
@@ -353,6 +430,24 @@ inline double ideal_sum(double tau) {
   return term_sums_detail::evaluate_sums<table, Derivative{0, d}>(1.0, tau)[0];
 }
 
+// sum n * x^I * y^J in two halves, for callers that evaluate many y at one x: fold_x
+// turns the sum into one coefficient per power of y (each a Horner sum in x), and
+// sum_in_y adds those up for a y. The two halves give, to the bit, what one call of
+// sum_in_y(fold_x(x), y) gives, whether x is folded once or at every call.
+template <TermTable table>
+using FoldedInX = std::array<double, term_sums_detail::close_count(term_sums_detail::collapsing_plan<table>)>;
+
+template <TermTable table>
+inline FoldedInX<table> fold_x(double x) {
+  return term_sums_detail::fold_plan<term_sums_detail::collapsing_plan<table>,
+                                     std::tuple_size_v<FoldedInX<table>>>(x);
+}
+
+template <TermTable table>
+inline double sum_in_y(const FoldedInX<table>& c, double y) {
+  return term_sums_detail::sum_plan<term_sums_detail::collapsing_plan<table>>(c, y);
+}
+
 // A reduced variable of a backward equation: shift + sign * (value / star).
 // sign -1 gives the reversed forms such as (10 - sigma).
 struct Reduced {
@@ -371,10 +466,33 @@ struct BackwardEquation {
 };
 
 template <const BackwardEquation& eq>
+inline double reduced_x(double x) {
+  return eq.x.shift + eq.x.sign * (x / eq.x.star);
+}
+
+template <const BackwardEquation& eq>
+inline double reduced_y(double y) {
+  return eq.y.shift + eq.y.sign * (y / eq.y.star);
+}
+
+template <const BackwardEquation& eq>
 inline double evaluate(double x, double y) {
-  const double xr = eq.x.shift + eq.x.sign * (x / eq.x.star);
-  const double yr = eq.y.shift + eq.y.sign * (y / eq.y.star);
-  return eq.result_star * term_sum<eq.table>(xr, yr);
+  return eq.result_star * term_sum<eq.table>(reduced_x<eq>(x), reduced_y<eq>(y));
+}
+
+// A backward equation with its first argument folded in (see fold_x), for many second
+// arguments at one first argument.
+template <const BackwardEquation& eq>
+using FoldedEquation = FoldedInX<eq.table>;
+
+template <const BackwardEquation& eq>
+inline FoldedEquation<eq> fold_first(double x) {
+  return fold_x<eq.table>(reduced_x<eq>(x));
+}
+
+template <const BackwardEquation& eq>
+inline double evaluate_folded(const FoldedEquation<eq>& folded, double y) {
+  return eq.result_star * sum_in_y<eq.table>(folded, reduced_y<eq>(y));
 }
 
 }  // namespace water

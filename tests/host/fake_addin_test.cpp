@@ -17,13 +17,8 @@ protected:
         std::string error;
         ASSERT_TRUE(load_addin(host, FAKE_ADDIN, error)) << error;
         auto_open(host);
-        // A1 1 | B1 "a" | C1 "12" | E1 =1/0
-        // A2 -  | B2 TRUE
-        set_cell(sheet, {1, 1}, "1");
-        set_cell(sheet, {1, 2}, "a");
-        set_cell(sheet, {1, 3}, "\"12\"");
-        set_cell(sheet, {1, 5}, "=1/0");
-        set_cell(sheet, {2, 2}, "TRUE");
+        set_cells(sheet, cell("A1"), {{"1", "a", "\"12\"", "", "=1/0"},
+                                      {"", "TRUE"}});
     }
 
     Value eval(const std::string& formula, std::optional<CellAddress> at = std::nullopt) {
@@ -36,7 +31,7 @@ protected:
 
 TEST_F(FakeAddin, RecordsEveryRegistrationAndRefusesWhatIsNotExported) {
     ASSERT_EQ(host.registrations.size(), 11u);
-    const Registration& add = host.registrations[0];
+    const RegisteredFunction& add = host.registrations[0];
     const std::vector<Value> expected = {
         text_value(host.addin_path), text_value(u"fake_add"), text_value(u"BBB"), text_value(u"fake_add"),
         text_value(u"a;b"), number_value(1), text_value(u"Fake"), text_value(u""), text_value(u""),
@@ -57,7 +52,7 @@ TEST_F(FakeAddin, RecordsEveryRegistrationAndRefusesWhatIsNotExported) {
 
     auto_close(host);
     std::vector<double> stored;
-    for (const Registration& r : host.registrations) {
+    for (const RegisteredFunction& r : host.registrations) {
         stored.push_back(r.id);
     }
     EXPECT_EQ(host.unregistered, stored);
@@ -172,6 +167,7 @@ TEST_F(FakeAddin, AnswersTheCallerAndTheAddinName) {
     EXPECT_EQ(eval("=fake_caller(1)", CellAddress{3, 4}), text_value(u"ref:r2c3:r2c3"));
     EXPECT_EQ(eval("=fake_caller(1)"), text_value(u"err:23")) << "outside a cell";
     EXPECT_EQ(eval("=fake_name(1)"), text_value(host.addin_path));
+    EXPECT_EQ(evaluate_formula(host, "=fake_caller(A1)").value, text_value(u"err:23"));
 }
 
 TEST_F(FakeAddin, AddinManagerInfo) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "tests/water/side_of_boundary.h"
 #include "tests/water/worst_row.h"
 
@@ -58,6 +61,21 @@ TEST(Region3, BoundaryBetweenSubregionsBelongsToTheRightSide) {
     EXPECT_EQ(side_taken([p](double x) { return region3_t_ps(p, x); }, s), Side::below) << p;
     EXPECT_EQ(side_taken([p](double x) { return region3_v_ps(p, x); }, s), Side::below) << p;
   }
+}
+
+// Along an isobar T3 folds the pressure in once; every enthalpy, the 3a/3b boundary
+// included, must come out to the bit as from the two-argument form.
+TEST(Region3, IsobarFormGivesTheSameBits) {
+  int differences = 0;
+  for (int i = 0; i <= 60; ++i) {
+    const double p = 16.5 + 83.5 * i / 60;
+    const Region3Isobar isobar = region3_isobar(p);
+    EXPECT_EQ(isobar.h3ab, b3ab_h_p(p));
+    std::vector<double> enthalpies{isobar.h3ab, std::nextafter(isobar.h3ab, 0.0)};
+    for (int j = 0; j <= 200; ++j) enthalpies.push_back(1500.0 + 1300.0 * j / 200);
+    for (double h : enthalpies) differences += region3_t_ph(isobar, h) != region3_t_ph(p, h);
+  }
+  EXPECT_EQ(differences, 0);
 }
 
 }  // namespace

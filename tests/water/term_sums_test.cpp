@@ -133,6 +133,26 @@ TEST(TermSums, BackwardEquationsAgreeWithThePlainSum) {
   check<terms_of(p3sat_s_terms), Derivative{}>("p3sat(s)", {-0.35, -0.06}, {-0.01, 0.27});
 }
 
+// The sums folded in x first, then added up in y (the form of T3 along an isobar).
+template <TermTable table>
+void check_folded(const char* name, Range x, Range y) {
+  Worst worst;
+  for (int i = 0; i < grid; ++i) {
+    const double xv = x.at(i, grid);
+    const auto folded = fold_x<table>(xv);
+    for (int j = 0; j < grid; ++j) {
+      const double yv = y.at(j, grid);
+      worst.record(sum_in_y<table>(folded, yv), reference_sum(table, {}, xv, yv), name, {}, xv, yv);
+    }
+  }
+  EXPECT_LE(worst.error, 1e-14) << "worst: " << worst.where;
+}
+
+TEST(TermSums, FoldedSumsAgreeWithThePlainSum) {
+  check_folded<terms_of(region3a_t_ph_terms)>("T3a(p,h)", {0.4, 1.24}, {0.03, 0.52});
+  check_folded<terms_of(region3b_t_ph_terms)>("T3b(p,h)", {0.46, 1.3}, {-0.08, 0.28});
+}
+
 // Zero, infinite and NaN variables reach the sums only from outside every region; they
 // give what the plain sum gives, without a trap.
 TEST(TermSums, NonFiniteVariablesGiveNonFiniteSums) {

@@ -1,0 +1,249 @@
+// loadCmp and saveCmp: a custom medium between a .cmp file and five table blocks of
+// the sheet.
+#include "medium/load_save_commands.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "addin/errors.h"
+#include "addin/xl_values.h"
+#include "medium/automation.h"
+#include "medium/cmp_file.h"
+
+namespace medium {
+namespace {
+
+// Two grid values are the same point when they differ by less than 100 machine
+// epsilons (absolute: pressures and temperatures are of order 1 to 1000).
+constexpr double grid_tolerance = 2.220446049250313e-14;
+
+constexpr int message_address = 1004;
+constexpr int message_automation = 1005;
+constexpr int message_load = 1006;
+constexpr int message_range = 1007;
+constexpr int message_table_name = 1008;
+constexpr int message_table_value = 1009;
+constexpr int message_table_format = 1010;
+constexpr int message_pressure = 1011;
+constexpr int message_temperature = 1012;
+constexpr int message_save = 1013;
+
+const XLOPER12& cell_at(const XLOPER12& multi, int row, int column) {
+    return multi.val.array.lparray[static_cast<std::size_t>(row) * static_cast<std::size_t>(multi.val.array.columns) +
+                                   static_cast<std::size_t>(column)];
+}
+
+bool is_space(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// The label as a table name: white space removed at both ends, A-Z made lower case.
+std::u16string normalised_label(const XLOPER12& cell) {
+    std::u16string text = xl_text(&cell);
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && is_space(text[first])) {
+        ++first;
+    }
+    while (last > first && is_space(text[last - 1])) {
+        --last;
+    }
+    text = text.substr(first, last - first);
+    for (auto& c : text) {
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    return text;
+}
+
+int table_index(const std::u16string& label) {
+    for (std::size_t k = 0; k < medium_table_names.size(); ++k) {
+        if (label == medium_table_names[k]) {
+            return static_cast<int>(k);
+        }
+    }
+    return -1;
+}
+
+// One table as found in the range: (rows x columns) numbers, the corner 0, the
+// temperatures in the first row and the pressures in the first column.
+struct TableBlock {
+    int rows = 0;
+    int columns = 0;
+    std::vector<double> cells;
+    double at(int i, int j) const {
+        return cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(j)];
+    }
+};
+
+TableBlock read_block(const XLOPER12& multi, int r, int c) {
+    const int rows = multi.val.array.rows;
+    const int columns = multi.val.array.columns;
+    int pressures = 0;
+    while (r + 1 + pressures < rows && cell_at(multi, r + 1 + pressures, c).xltype == xltypeNum) {
+        ++pressures;
+    }
+    int temperatures = 0;
+    while (c + 1 + temperatures < columns && cell_at(multi, r, c + 1 + temperatures).xltype == xltypeNum) {
+        ++temperatures;
+    }
+    TableBlock block;
+    block.rows = pressures + 1;
+    block.columns = temperatures + 1;
+    block.cells.assign(static_cast<std::size_t>(block.rows) * static_cast<std::size_t>(block.columns), 0.0);
+    for (int i = 0; i < block.rows; ++i) {
+        for (int j = 0; j < block.columns; ++j) {
+            if (i == 0 && j == 0) {
+                continue;
+            }
+            const XLOPER12& cell = cell_at(multi, r + i, c + j);
+            check(cell.xltype == xltypeNum || cell.xltype == xltypeInt, message_table_value);
+            block.cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(block.columns) +
+                        static_cast<std::size_t>(j)] = cell.xltype == xltypeNum ? cell.val.num : cell.val.w;
+        }
+    }
+    return block;
+}
+
+void lay_tables(IDispatch* cells, const MediumTables& medium, int r0, int c0) {
+    const int nP = static_cast<int>(medium.pressures.size());
+    const int nT = static_cast<int>(medium.temperatures.size());
+    const auto put = [cells](int row, int column, const CellValue& value) {
+        check(put_cell(cells, row, column, value.value), message_automation);
+    };
+    const CellValue blank(u"");
+    for (int k = 0; k < 5; ++k) {
+        const int R = (nP + 2) * k + r0;
+        // The separating row above a table; above the first row of the sheet there is
+        // nothing to clear.
+        if (R - 1 >= 1) {
+            for (int j = 0; j < nT; ++j) {
+                put(R - 1, c0 + j, blank);
+            }
+        }
+        put(R, c0, CellValue(medium.table_names[static_cast<std::size_t>(k)]));
+        for (int j = 0; j < nT; ++j) {
+            put(R, c0 + 1 + j, CellValue(medium.temperatures[static_cast<std::size_t>(j)]));
+        }
+        for (int i = 0; i < nP; ++i) {
+            put(R + 1 + i, c0, CellValue(medium.pressures[static_cast<std::size_t>(i)]));
+        }
+        for (int i = 0; i < nP; ++i) {
+            for (int j = 0; j < nT; ++j) {
+                const std::size_t at = (static_cast<std::size_t>(k) * nP + i) * nT + j;
+                put(R + 1 + i, c0 + 1 + j, CellValue(medium.values[at]));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+LabelPosition find_next_label(const XLOPER12& multi, int start_row) {
+    for (int r = start_row < 0 ? 0 : start_row; r < multi.val.array.rows; ++r) {
+        for (int c = 0; c < multi.val.array.columns; ++c) {
+            const XLOPER12& cell = cell_at(multi, r, c);
+            if (cell.xltype == xltypeStr && cell.val.str != nullptr && cell.val.str[0] != 0) {
+                return {r, c};
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace medium
+
+XLL_EXPORT XLOPER12* XLL_CALL loadCmp(XLOPER12* fileName, XLOPER12* topLeftCell) {
+    using namespace medium;
+    return worksheet_guard([&]() -> XLOPER12* {
+        std::u16string name = xl_text(fileName);
+        MediumTables medium;
+        check(read_cmp(name, medium), message_load);
+
+        ExcelOwned caller;
+        Excel12(xlfCaller, &caller.value, 0);
+        CellPosition top_left;
+        if (topLeftCell != nullptr && topLeftCell->xltype == xltypeSRef) {
+            top_left = cell_position(*topLeftCell);
+        } else {
+            const CellPosition calling = cell_position(caller.value);
+            if (calling.row != 0 && calling.column != 0) {
+                top_left = {calling.row + 2, calling.column};
+            }
+        }
+        check(top_left.row != 0 && top_left.column != 0, message_address);
+
+        ActiveCells excel;
+        if (connect_excel(&excel.app.pointer)) {
+            check(get_active_sheet(excel.app.pointer, &excel.sheet.pointer), message_automation);
+            check(get_cells(excel.sheet.pointer, &excel.cells.pointer), message_automation);
+            lay_tables(excel.cells.pointer, medium, top_left.row, top_left.column);
+        }
+        return make_text_result(std::move(name));
+    });
+}
+
+XLL_EXPORT XLOPER12* XLL_CALL saveCmp(XLOPER12* fileName, XLOPER12* range) {
+    using namespace medium;
+    return worksheet_guard([&]() -> XLOPER12* {
+        std::u16string name = xl_text(fileName);
+        ExcelOwned multi;
+        check(coerce_to_multi(range, multi.value), message_address);
+        const std::int64_t rows = multi.value.val.array.rows;
+        const std::int64_t columns = multi.value.val.array.columns;
+        check(rows > 0 && columns > 0 && rows * columns > 1 && multi.value.val.array.lparray != nullptr,
+              message_range);
+
+        MediumTables medium;
+        reset_medium(medium);
+        std::array<TableBlock, 5> tables;
+        for (int u = 0; u < rows;) {
+            const LabelPosition label = find_next_label(multi.value, u);
+            if (label.row < 0) {
+                break;
+            }
+            const int k = table_index(normalised_label(cell_at(multi.value, label.row, label.column)));
+            check(k >= 0, message_table_name);
+            tables[static_cast<std::size_t>(k)] = read_block(multi.value, label.row, label.column);
+            u = label.row + tables[static_cast<std::size_t>(k)].rows;
+        }
+
+        for (const TableBlock& table : tables) {
+            check(table.rows > 1, message_table_format);
+            check(table.columns > 1, message_table_format);
+        }
+
+        const TableBlock& grid = tables[0];
+        for (int i = 1; i < grid.rows; ++i) {
+            medium.pressures.push_back(grid.at(i, 0));
+        }
+        for (int j = 1; j < grid.columns; ++j) {
+            medium.temperatures.push_back(grid.at(0, j));
+        }
+        const std::size_t nP = medium.pressures.size();
+        const std::size_t nT = medium.temperatures.size();
+        medium.values.reserve(5 * nP * nT);
+        for (const TableBlock& table : tables) {
+            check(static_cast<std::size_t>(table.rows - 1) == nP, message_pressure);
+            for (std::size_t i = 0; i < nP; ++i) {
+                check(std::fabs(table.at(static_cast<int>(i) + 1, 0) - medium.pressures[i]) < grid_tolerance,
+                      message_pressure);
+            }
+            check(static_cast<std::size_t>(table.columns - 1) == nT, message_temperature);
+            for (std::size_t j = 0; j < nT; ++j) {
+                check(std::fabs(table.at(0, static_cast<int>(j) + 1) - medium.temperatures[j]) < grid_tolerance,
+                      message_temperature);
+            }
+            for (std::size_t i = 1; i <= nP; ++i) {
+                for (std::size_t j = 1; j <= nT; ++j) {
+                    medium.values.push_back(table.at(static_cast<int>(i), static_cast<int>(j)));
+                }
+            }
+        }
+
+        check(write_cmp(name, medium), message_save);
+        return make_text_result(std::move(name));
+    });
+}

@@ -1,0 +1,23 @@
+// The worksheet functions that move a custom medium between a .cmp file and the sheet:
+// loadCmp lays the five tables into the active sheet, saveCmp collects them from a
+// range into a file. Each table is a block: its name, the temperatures to the right,
+// the pressures below, the values row by pressure and column by temperature.
+#pragma once
+
+#include "addin/xloper12.h"
+
+XLL_EXPORT XLOPER12* XLL_CALL loadCmp(XLOPER12* fileName, XLOPER12* topLeftCell);
+XLL_EXPORT XLOPER12* XLL_CALL saveCmp(XLOPER12* fileName, XLOPER12* range);
+
+namespace medium {
+
+struct LabelPosition {
+    int row = -1;     // 0-based within the range; -1 when there is none
+    int column = -1;
+};
+
+// The first non-empty text cell of a coerced range (xltypeMulti), scanning the rows
+// from `start_row` on, each from left to right.
+LabelPosition find_next_label(const XLOPER12& multi, int start_row);
+
+}  // namespace medium

@@ -1,0 +1,63 @@
+// Files on Linux: wide paths are UTF-16 and become UTF-8 for the system; both '/' and
+// '\' separate path components, so a path written the Windows way names the same
+// file-name part.
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// UTF-8 of a UTF-16 path; false for an unpaired surrogate or an embedded zero, which
+// would otherwise name another file than the one asked for.
+bool utf8_path(const std::u16string& path, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        char32_t c = path[i];
+        if (c == 0) {
+            return false;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 == path.size() || path[i + 1] < 0xDC00 || path[i + 1] > 0xDFFF) {
+                return false;
+            }
+            c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return !out.empty();
+}
+
+}  // namespace
+
+std::u16string file_name_part(const std::u16string& path) {
+    const auto separator = path.find_last_of(u"/\\");
+    return separator == std::u16string::npos ? path : path.substr(separator + 1);
+}
+
+std::FILE* open_file(const std::u16string& path, const char* mode) {
+    std::string native;
+    if (!utf8_path(path, native)) {
+        return nullptr;
+    }
+    return std::fopen(native.c_str(), mode);
+}
+
+}  // namespace platform

@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""Writes states_reference.h: reference values for the saturated, two-phase, region-3 (p, T)
+and transport tests from an independent implementation of the IAPWS releases (Debian's
+python3-iapws). The tests compile the header and need no Python at run time.
+
+    apt-get install -y python3-iapws
+    /usr/bin/python3 tests/water/reference/generate_states.py
+
+Rows:
+- saturated states: below 16.529 MPa the region-1 and region-2 states at the saturation
+  temperature; from 16.529 MPa on the region-3 states at the volume of the backward
+  equation v3(p, h) at h' and h'', where h' and h'' solve p3sat(h) = p exactly;
+- viscosity (2008 release, no critical enhancement) and surface tension (1994 release);
+- region-3 states by (p, T) from the basic equation solved for the density, which our
+  (p, T) states approximate through the backward equations.
+"""
+import os
+
+from iapws import iapws97, _iapws
+from iapws.iapws97 import IAPWS97
+
+SWITCH = 16.529  # MPa: saturated states from region 3 upwards
+T23 = 572.54459862746 + 2560.745505048688 ** 0.5
+
+
+def root(f, lo, hi):
+    """x in [lo, hi] with f(x) = 0 by bisection to the last bit; f(lo), f(hi) of opposite sign."""
+    flo = f(lo)
+    for _ in range(200):
+        mid = 0.5 * (lo + hi)
+        if mid in (lo, hi):
+            break
+        fm = f(mid)
+        if (fm > 0) == (flo > 0):
+            lo, flo = mid, fm
+        else:
+            hi = mid
+    return 0.5 * (lo + hi)
+
+
+def critical_enthalpy():
+    return iapws97._Region3(322.0, iapws97._TSat_P(22.064))["h"]
+
+
+def saturated_enthalpies(p):
+    """h' and h'' at p [MPa]: regions 1 and 2 at the saturation temperature below the switch,
+    the roots of p3sat(h) = p from it on."""
+    if p < SWITCH:
+        T = iapws97._TSat_P(p)
+        return iapws97._Region1(T, p)["h"], iapws97._Region2(T, p)["h"]
+    hc = critical_enthalpy()
+    h1 = root(lambda h: iapws97._PSat_h(h) - p, iapws97._Region1(623.15, SWITCH)["h"], hc)
+    h2 = root(lambda h: iapws97._PSat_h(h) - p, hc, iapws97._Region2(T23, SWITCH)["h"])
+    return h1, h2
+
+
+def saturated_row(x, p, T, in_region3):
+    """x, h', h'', v', v'', s', s'', cp', cp'', cv', cv'' at pressure p [MPa] and temperature
+    T [K]: the enthalpies those of the pressure, the other properties those of region 1 and 2
+    at (p, T), or of region 3 at T and the volume of the backward equation at h' and h''."""
+    h1, h2 = saturated_enthalpies(p)
+    if in_region3:
+        states = []
+        for h in (h1, h2):
+            v = iapws97._Backward3_v_Ph(p, h)
+            st = iapws97._Region3(1 / v, T)
+            states.append((v, st["s"], st["cp"], st["cv"]))
+    else:
+        states = [(st["v"], st["s"], st["cp"], st["cv"])
+                  for st in (iapws97._Region1(T, p), iapws97._Region2(T, p))]
+    (v1, s1, cp1, cv1), (v2, s2, cp2, cv2) = states
+    return row([x, h1, h2, v1, v2, s1, s2, cp1, cp2, cv1, cv2])
+
+
+def row(values):
+    return "{" + ", ".join(repr(float(v)) for v in values) + "},"
+
+
+def saturated_by_pressure():
+    pressures_bar = [0.00611213, 0.01, 0.1, 1, 5, 10, 20, 50, 80, 100, 120, 150, 160, 165.28,
+                     165.29, 170, 180, 190, 200, 205, 210, 215, 218]
+    return [saturated_row(pb, pb * 0.1, iapws97._TSat_P(pb * 0.1), pb * 0.1 >= SWITCH)
+            for pb in pressures_bar]
+
+
+def saturated_by_temperature():
+    temperatures_c = [0, 0.01, 10, 25, 50, 100, 150, 200, 250, 300, 340, 350, 350.5, 355, 360,
+                      365, 370]
+    return [saturated_row(tc, iapws97._PSat_T(tc + 273.15), tc + 273.15, tc + 273.15 > 623.15)
+            for tc in temperatures_c]
+
+
+def viscosities():
+    points = [(998, 298.15), (1200, 298.15), (1000, 373.15), (1, 433.15), (1000, 433.15),
+              (1, 873.15), (100, 873.15), (600, 873.15), (1, 1173.15), (100, 1173.15),
+              (400, 1173.15), (0.01, 273.16), (999.8, 273.16), (322, 647.096), (50, 640),
+              (700, 620), (150, 2273.15), (1050, 300)]
+    return [row([rho, T, _iapws._Viscosity(rho, T)]) for rho, T in points]
+
+
+def surface_tensions():
+    temperatures = [273.15, 273.16, 298.15, 373.15, 473.15, 573.15, 623.15, 640, 647.0]
+    return [row([T, _iapws._Tension(T)]) for T in temperatures]
+
+
+def region3_states():
+    points = [(25, 650), (50, 700), (100, 800), (30, 673.15), (16.6, 623.3), (18, 631),
+              (20, 633), (20, 642), (22, 640), (22, 645), (22.064, 647.1), (23, 650),
+              (40, 660), (60, 700), (80, 750), (100, 863), (100, 625), (40, 720)]
+    lines = []
+    for p, T in points:
+        st = IAPWS97(P=p, T=T)
+        assert st.region == 3, (p, T)
+        lines.append(row([p, T, st.h, st.v, st.s, st.cp, st.cv]))
+    return lines
+
+
+def table(struct, name, comment, lines):
+    out = [f"// {comment}", f"inline constexpr {struct} {name}[] = {{"]
+    out += ["    " + line for line in lines]
+    out.append("};\n")
+    return "\n".join(out)
+
+
+HEADER = """// Generated by tests/water/reference/generate_states.py with an independent implementation
+// of the IAPWS releases (python3-iapws); do not edit.
+#pragma once
+
+namespace water::reference {
+
+// x: p [bar] or t [C]; h [kJ/kg], v [m3/kg], s, cp, cv [kJ/(kg K)]; 1 liquid, 2 vapour
+struct SaturatedPair {
+  double x, h1, h2, v1, v2, s1, s2, cp1, cp2, cv1, cv2;
+};
+
+struct ViscosityPoint {
+  double rho, T, eta;  // kg/m3, K, Pa s
+};
+
+struct SurfaceTensionPoint {
+  double T, sigma;  // K, N/m
+};
+
+struct Region3State {
+  double p, T, h, v, s, cp, cv;  // MPa, K, kJ/kg, m3/kg, kJ/(kg K)
+};
+"""
+
+
+def main():
+    parts = [
+        HEADER,
+        table("SaturatedPair", "saturated_by_pressure", "saturated states by pressure, x = p [bar]",
+              saturated_by_pressure()),
+        table("SaturatedPair", "saturated_by_temperature",
+              "saturated states by temperature, x = t [C]", saturated_by_temperature()),
+        table("ViscosityPoint", "viscosity_points",
+              "IAPWS 2008 viscosity without critical enhancement", viscosities()),
+        table("SurfaceTensionPoint", "surface_tension_points", "IAPWS 1994 surface tension",
+              surface_tensions()),
+        table("Region3State", "region3_basic_states",
+              "region-3 states by (p, T) from the basic equation solved for the density",
+              region3_states()),
+        "}  // namespace water::reference\n",
+    ]
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "states_reference.h")
+    with open(path, "w") as f:
+        f.write("\n".join(parts))
+
+
+if __name__ == "__main__":
+    main()

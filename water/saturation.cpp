@@ -1,0 +1,113 @@
+// The saturation line beyond pressure and temperature: saturated enthalpies (by bisection on
+// the region-3 boundary equation p3sat(h) from 16.529 MPa upwards), the vapour quality by
+// entropy and the saturated states of the liquid and the vapour.
+#include "water/saturation.h"
+
+#include <cmath>
+
+#include "water/basic_equations.h"
+#include "water/boundaries.h"
+#include "water/constants.h"
+#include "water/region3.h"
+
+namespace water {
+namespace {
+
+// Enthalpy at the critical point [kJ/kg]: the basic equation of region 3 at the critical
+// density and the saturation temperature of the critical pressure.
+double critical_enthalpy()
+{
+    return region3_h_rhot(critical_density, region4_t_p(critical_pressure));
+}
+
+// Root of p3sat(h) = p [MPa] on [lo, hi] [kJ/kg] by bisection. On the liquid side p3sat
+// rises with h, on the vapour side it falls. Returns the last midpoint; a pressure that
+// p3sat does not reach on the bracket runs to the nearer end.
+double p3sat_h_root(double p, double lo, double hi, Phase phase)
+{
+    double h = (hi + lo) * 0.5;
+    if (std::fabs(p - p3sat_h(h)) <= 1e-7) {
+        return h;
+    }
+    while (std::fabs(hi - lo) > 1e-7) {
+        h = (hi + lo) * 0.5;
+        const double g = p3sat_h(h);
+        const bool above = phase == Phase::liquid ? g > p : p > g;
+        if (above) {
+            hi = h;
+        } else {
+            lo = h;
+        }
+        if (std::fabs(p - g) <= 1e-7) {
+            break;
+        }
+    }
+    return h;
+}
+
+// The region-1 (liquid) or region-2 (vapour) state at (p, T), or, in region 3, the state at
+// T with the volume of the backward equation at the phase's saturated enthalpy h.
+State saturated_state(Phase phase, double p, double T, bool in_region3, double h)
+{
+    if (in_region3) {
+        return {3, p, T, region3_v_ph(p, h)};
+    }
+    return {phase == Phase::liquid ? 1 : 2, p, T, 0.0};
+}
+
+double region4_h_p(Phase phase, double p)
+{
+    return phase == Phase::liquid ? region4_h1_p(p) : region4_h2_p(p);
+}
+
+}  // namespace
+
+// Below 16.529 MPa the saturated liquid is the region-1 state at the saturation temperature.
+// The test is written so that a NaN pressure takes this branch and yields a NaN.
+double region4_h1_p(double p)
+{
+    if (!(p >= region3_saturation_pressure)) {
+        return region1_h_pt(p, region4_t_p(p));
+    }
+    const double lo = region1_h_pt(region3_saturation_pressure, region3_saturation_temperature);
+    return p3sat_h_root(p, lo, critical_enthalpy(), Phase::liquid);
+}
+
+double region4_h2_p(double p)
+{
+    if (!(p >= region3_saturation_pressure)) {
+        return region2_h_pt(p, region4_t_p(p));
+    }
+    // B23 temperature at 16.529 MPa, the quotient (16.529 - n5) / n3 taken as a constant.
+    const double t23 = 572.54459862746 + std::pow(2560.745505048688, 0.5);
+    const double hi = region2_h_pt(region3_saturation_pressure, t23);
+    return p3sat_h_root(p, critical_enthalpy(), hi, Phase::vapour);
+}
+
+double region4_x_ps(double p, double s)
+{
+    const double s1 = evaluate(entropy, region4_state_p(Phase::liquid, p));
+    const double s2 = evaluate(entropy, region4_state_p(Phase::vapour, p));
+    return (s - s1) / (s2 - s1);
+}
+
+State region4_state_p(Phase phase, double p)
+{
+    const double h = p >= region3_saturation_pressure ? region4_h_p(phase, p) : 0.0;
+    return region4_state_p(phase, p, h);
+}
+
+State region4_state_p(Phase phase, double p, double h)
+{
+    return saturated_state(phase, p, region4_t_p(p), p >= region3_saturation_pressure, h);
+}
+
+State region4_state_t(Phase phase, double T)
+{
+    const double ps = region4_p_t(T);
+    const bool in_region3 = T > region3_saturation_temperature;
+    const double h = in_region3 ? region4_h_p(phase, ps) : 0.0;
+    return saturated_state(phase, ps, T, in_region3, h);
+}
+
+}  // namespace water

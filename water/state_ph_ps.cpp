@@ -1,0 +1,155 @@
+// Region decisions by (p, h) and (p, s), the region-5 temperature by bisection, and the
+// single-phase states by (p, h) and (p, s).
+#include "water/state_ph_ps.h"
+
+#include <cmath>
+
+#include "water/backward.h"
+#include "water/basic_equations.h"
+#include "water/boundaries.h"
+#include "water/constants.h"
+#include "water/region3.h"
+
+namespace water {
+namespace {
+
+// The functions of one second variable y (enthalpy or entropy) that the region decision
+// compares y with, and bounds that settle some comparisons without evaluating them:
+// - cold_water: above y1(p, 273.15) at every pressure up to 100 MPa;
+// - saturated_liquid, saturated_vapour: above y1(p, Ts) and y2(p, Ts) at every pressure
+//   below 16.529 MPa;
+// - hot_vapour: below y2(p, 1073.15 K) at every pressure below 16.529 MPa.
+// A test holds the decisions equal to the comparisons made one by one.
+struct Bounds {
+    double (*region1)(double p, double T);
+    double (*region2)(double p, double T);
+    double (*region5)(double p, double T);
+    double (*p3sat)(double y);
+    double cold_water, saturated_liquid, saturated_vapour, hot_vapour;
+};
+
+// h1(100 MPa, 273.15 K) = 95.39, h' < 1670.86, h'' < 2803.29, h2(16.529 MPa, 1073.15 K) =
+// 4084.13 kJ/kg; s1(p, 273.15 K) < 0.0005, s' < 3.7783, s'' < 9.1558 (at 273.15 K),
+// s2(16.529 MPa, 1073.15 K) = 7.1537 kJ/(kg K).
+inline constexpr Bounds enthalpy_bounds{region1_h_pt, region2_h_pt, region5_h_pt, p3sat_h,
+                                        100, 1671, 2804, 4080};
+inline constexpr Bounds entropy_bounds{region1_s_pt, region2_s_pt, region5_s_pt, p3sat_s,
+                                       0.001, 3.779, 9.156, 7.15};
+
+// The comparisons are exact and in this order. The range tests are written so that a NaN
+// in p or y fails them.
+int region_of(const Bounds& bounds, double p, double y)
+{
+    if (!(p >= lowest_pressure && p <= highest_pressure)) {
+        return 0;
+    }
+    if (!(y >= bounds.cold_water) && !(y >= bounds.region1(p, lowest_temperature))) {
+        return 0;
+    }
+    if (p < region3_saturation_pressure) {
+        if (y < bounds.saturated_vapour) {
+            const double ts = region4_t_p(p);
+            if (y < bounds.saturated_liquid && y <= bounds.region1(p, ts)) {
+                return 1;
+            }
+            if (y < bounds.region2(p, ts)) {
+                return 4;
+            }
+        }
+        if (y <= bounds.hot_vapour || y <= bounds.region2(p, 1073.15)) {
+            return 2;
+        }
+    } else {
+        if (y <= bounds.region1(p, region3_saturation_temperature)) {
+            return 1;
+        }
+        if (y < bounds.region2(p, b23_t_p(p))) {
+            return p > bounds.p3sat(y) ? 3 : 4;
+        }
+        if (y <= bounds.region2(p, 1073.15)) {
+            return 2;
+        }
+        if (truncate_to_seven_decimals(p) > 50) {
+            return 0;
+        }
+    }
+    return y <= bounds.region5(p, 2273.15) ? 5 : 0;
+}
+
+// Temperature [K] at which region5(p, T) = y, by bisection over 1073.15 K to 2273.15 K.
+// The interval halves at every step, so any y (NaN and infinities included) ends after at
+// most 34 halvings at the last midpoint.
+double region5_t_of(double (*region5)(double p, double T), double p, double y)
+{
+    if (std::fabs(y - region5(p, 1673.15)) <= 1e-7) {
+        return 1673.15;
+    }
+    double lo = 1073.15;
+    double hi = 2273.15;
+    double t = 1673.15;
+    while (std::fabs(hi - lo) > 1e-7) {
+        t = (hi + lo) * 0.5;
+        const double yt = region5(p, t);
+        if (yt > y) {
+            hi = t;
+        } else {
+            lo = t;
+        }
+        if (std::fabs(y - yt) <= 1e-7) {
+            break;
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+int region_ph(double p, double h)
+{
+    return region_of(enthalpy_bounds, p, h);
+}
+
+int region_ps(double p, double s)
+{
+    return region_of(entropy_bounds, p, s);
+}
+
+double region5_t_ph(double p, double h)
+{
+    return region5_t_of(region5_h_pt, p, h);
+}
+
+double region5_t_ps(double p, double s)
+{
+    return region5_t_of(region5_s_pt, p, s);
+}
+
+State state_ph(int region, double p, double h)
+{
+    switch (region) {
+    case 1:
+        return {1, p, region1_t_ph(p, h), 0.0};
+    case 2:
+        return {2, p, region2_t_ph(p, h), 0.0};
+    case 3:
+        return {3, p, region3_t_ph(p, h), region3_v_ph(p, h)};
+    default:
+        return {5, p, region5_t_ph(p, h), 0.0};
+    }
+}
+
+State state_ps(int region, double p, double s)
+{
+    switch (region) {
+    case 1:
+        return {1, p, region1_t_ps(p, s), 0.0};
+    case 2:
+        return {2, p, region2_t_ps(p, s), 0.0};
+    case 3:
+        return {3, p, region3_t_ps(p, s), region3_v_ps(p, s)};
+    default:
+        return {5, p, region5_t_ps(p, s), 0.0};
+    }
+}
+
+}  // namespace water

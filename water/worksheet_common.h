@@ -1,0 +1,43 @@
+// What the water worksheet functions share: the unit conversions at the worksheet boundary,
+// the ranges of the saturation line and the derived outputs. Each is written exactly as
+// the worksheet values are defined (a multiplication by 0.1, not a division by 10).
+#pragma once
+
+#include "water/boundaries.h"
+#include "water/constants.h"
+
+namespace water {
+
+inline double bar_to_mpa(double p_bar) { return p_bar * 0.1; }
+inline double mpa_to_bar(double p) { return p / 0.1; }
+inline double celsius_to_kelvin(double t) { return t + 273.15; }
+inline double kelvin_to_celsius(double T) { return T - 273.15; }
+
+// Pressures [MPa] of the saturated states: from the saturation pressure at 273.15 K up to
+// the critical pressure, exclusive. Written so that a NaN fails.
+inline bool saturated_pressure_in_range(double p)
+{
+    return p >= lowest_pressure && p < critical_pressure;
+}
+
+// Temperatures [K] of the saturated states: 273.15 K up to the critical temperature,
+// exclusive.
+inline bool saturated_temperature_in_range(double T)
+{
+    return T >= lowest_temperature && T < critical_temperature;
+}
+
+// Vapour quality of enthalpy h between the saturated enthalpies h1 and h2; not clamped.
+inline double vapour_quality(double h, double h1, double h2)
+{
+    return (h - h1) / (h2 - h1);
+}
+
+inline double density(double v) { return 1 / v; }
+inline double kinematic_viscosity(double eta, double v) { return eta / (1 / v); }
+inline double prandtl_number(double cp, double eta, double lambda)
+{
+    return ((cp * 1000) * eta) / lambda;
+}
+
+}  // namespace water
