@@ -8,6 +8,7 @@
 #include "water/basic_equations.h"
 #include "water/boundaries.h"
 #include "water/region3.h"
+#include "water/region3_isobar.h"
 
 namespace {
 

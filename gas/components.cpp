@@ -8,9 +8,6 @@ namespace gas {
 
 namespace {
 
-// Molar gas constant, J/(mol K).
-constexpr double molar_gas_constant = 8.314472;
-
 struct NasaRow {
     std::u16string_view name;
     NasaCoefficients low, high;

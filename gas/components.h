@@ -11,6 +11,11 @@ namespace gas {
 
 inline constexpr int component_count = 30;
 
+// T [K] = t [°C] + 273.15
+inline constexpr double kelvin_offset = 273.15;
+// Molar gas constant, J/(mol K); each component's R = 8.314472 / M.
+inline constexpr double molar_gas_constant = 8.314472;
+
 // NASA Glenn nine-constant polynomial: cp/R = a1/T^2 + a2/T + a3 + a4 T + ... + a7 T^4;
 // b1 [K] and b2 [-] are the enthalpy and entropy integration constants.
 struct NasaCoefficients {

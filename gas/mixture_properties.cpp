@@ -7,10 +7,8 @@ namespace gas {
 
 namespace {
 
-constexpr double kelvin_offset = 273.15;
 constexpr double pascal_per_bar = 100000;
 constexpr double entropy_reference_pressure = 101325;  // Pa
-constexpr double molar_gas_constant = 8.314472;        // J/(mol K)
 
 // Mass-weighted enthalpy of the gas alone, kJ/kg.
 double gas_h_t(double t, const GasMixture& mixture) {
@@ -51,10 +49,8 @@ double mixture_cv_t(double t, const GasMixture& mixture, double ash) {
 }
 
 double mixture_rho_pt(double p, double t, const GasMixture& mixture) {
-    double r = 0;  // J/(kg K), unnormalised fractions used as they stand
-    for (int i = 0; i < mixture.count; ++i)
-        r += mixture.fraction[i] * gas_components[mixture.component_index[i]].gas_constant;
-    return p * pascal_per_bar / ((t + kelvin_offset) * r);
+    // R from the mass fractions as they stand (an unnormalised composition scales it)
+    return p * pascal_per_bar / ((t + kelvin_offset) * 1000 * mixture_gas_constant(mixture));
 }
 
 double mixture_s_pt(double p, double t, const GasMixture& mixture) {

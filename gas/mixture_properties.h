@@ -12,7 +12,7 @@
 namespace gas {
 
 // The answer of a search that finds no root.
-inline const double failure_nan = std::bit_cast<double>(std::uint64_t{0x7FFFFFFFFFFFFFFF});
+inline constexpr double failure_nan = std::bit_cast<double>(std::uint64_t{0x7FFFFFFFFFFFFFFF});
 
 // Enthalpy relative to 0 °C for gas and ash.
 double mixture_h_t(double t, const GasMixture& mixture, double ash);
@@ -35,7 +35,7 @@ double mixture_t_ps(double p, double s, const GasMixture& mixture);
 // bracket, so it ends without an iteration limit.
 template <class F>
 double brent_solve(F&& f) {
-    double a = 200 - 273.15;
+    double a = 200 - kelvin_offset;
     double b = 5726.85;
     double fa = f(a);
     double fb = f(b);

@@ -9,8 +9,6 @@ namespace gas {
 
 namespace {
 
-constexpr double kelvin_offset = 273.15;
-
 // 40.785 in the micropoise form with M [g/mol], Vc [cm3/mol], times 10^-9.5 for Pa s
 // with M [kg/mol] and Vc [m3/mol].
 constexpr double chung_factor = 40.785 * 3.1622776601683795e-10;

@@ -1,12 +1,11 @@
 // Region 3: the Helmholtz basic equation phi(delta, tau) and the backward equations
 // T, v by (p, h) and by (p, s) with their 3a/3b divisions.
 #include "water/region3.h"
+#include "water/region3_isobar.h"
 
 #include <cmath>
-#include <type_traits>
 
 #include "water/constants.h"
-#include "water/region3_backward.h"
 #include "water/tables/if97_coefficients.h"
 #include "water/tables/region3_backward_coefficients.h"
 #include "water/term_sums.h"
@@ -77,18 +76,6 @@ double b3ab_h_p(double p) {
 double region3_t_ph(double p, double h) {
   if (b3ab_h_p(p) > h) return evaluate_folded<t3a_ph>(fold_first<t3a_ph>(p), h);
   return evaluate_folded<t3b_ph>(fold_first<t3b_ph>(p), h);
-}
-
-static_assert(std::is_same_v<decltype(Region3Isobar::t3a), FoldedEquation<t3a_ph>>);
-static_assert(std::is_same_v<decltype(Region3Isobar::t3b), FoldedEquation<t3b_ph>>);
-
-Region3Isobar region3_isobar(double p) {
-  return {b3ab_h_p(p), fold_first<t3a_ph>(p), fold_first<t3b_ph>(p)};
-}
-
-double region3_t_ph(const Region3Isobar& isobar, double h) {
-  if (isobar.h3ab > h) return evaluate_folded<t3a_ph>(isobar.t3a, h);
-  return evaluate_folded<t3b_ph>(isobar.t3b, h);
 }
 
 double region3_v_ph(double p, double h) {

@@ -3,8 +3,6 @@
 // rho [kg/m3], T [K], p [MPa], h [kJ/kg], s [kJ/(kg K)], v [m3/kg]. No range checks.
 #pragma once
 
-#include <array>
-
 namespace water {
 
 double region3_h_rhot(double rho, double T);
@@ -18,17 +16,5 @@ double region3_t_ph(double p, double h);
 double region3_v_ph(double p, double h);
 double region3_t_ps(double p, double s);
 double region3_v_ps(double p, double s);
-
-// T3(p, h) for many enthalpies at one pressure, as a search along an isobar needs it:
-// region3_isobar(p) works out once what depends on p alone, after which
-// region3_t_ph(isobar, h) equals region3_t_ph(p, h) to the bit, at about half the cost.
-struct Region3Isobar {
-  double h3ab;                 // b3ab_h_p(p) [kJ/kg]
-  std::array<double, 13> t3a;  // the T3a sum as one coefficient per power of enthalpy
-  std::array<double, 10> t3b;  // the T3b sum likewise
-};
-
-Region3Isobar region3_isobar(double p);
-double region3_t_ph(const Region3Isobar& isobar, double h);
 
 }  // namespace water

@@ -1,4 +1,5 @@
 #include "water/region3.h"
+#include "water/region3_isobar.h"
 
 #include <gtest/gtest.h>
 
