@@ -99,9 +99,18 @@ std::string format_value(const Value& value, int digits) {
     case ValueKind::error:
         return error_name(value.error);
     case ValueKind::text: {
+        // Control characters are spelled out so that a text stays on its line and in
+        // its tab-separated field.
         std::string out = "\"";
         for (char c : to_utf8(value.text)) {
-            out += c;
+            if (c == '\t' || c == '\n' || c == '\r') {
+                out += c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\r";
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                static constexpr char hex[] = "0123456789ABCDEF";
+                out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+            } else {
+                out += c;
+            }
             if (c == '"') {
                 out += '"';
             }

@@ -28,7 +28,7 @@ bool operator==(const Value& a, const Value& b);
 
 // Excel's display of a value: numbers with `digits` significant digits (0: the
 // shortest form that reads back exactly), texts in double quotes with inner quotes
-// doubled, TRUE/FALSE, #VALUE! and the other error names, "" for empty.
+// doubled and control characters written \t, \n, \r, \xNN, TRUE/FALSE, #VALUE! and the other error names, "" for empty.
 std::string format_value(const Value& value, int digits = 15);
 // "#VALUE!" for xlerrValue, ...; "#ERR<n>" for a number Excel does not use.
 std::string error_name(std::int32_t error);

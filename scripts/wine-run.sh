@@ -6,7 +6,9 @@
 #   scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
 #
 # With WINEPREFIX set, that prefix is used (and kept); otherwise a fresh one is made
-# for this run and removed afterwards (its first start takes some seconds).
+# for this run and removed afterwards (its first start takes some seconds). A prefix is
+# prepared once for the host's automation side: the program id Excel.Application
+# names the class id under which kalvora-host.exe offers its running application.
 set -u
 wine=${WINE64:-/usr/lib/wine/wine64}
 if [ ! -x "$wine" ]; then
@@ -19,7 +21,14 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
 # Wine's notes about setting up a new prefix are no news.
-"$wine" "$@" 2> >(grep -v -E '^wine: (created the configuration directory|configuration in .* has been updated|failed to open .*rundll32\.exe)' >&2)
+quiet() {
+    "$wine" "$@" 2> >(grep -v -E '^wine: (created the configuration directory|configuration in .* has been updated|failed to open .*rundll32\.exe)' >&2)
+}
+if [ ! -e "$WINEPREFIX/.kalvora-host" ]; then
+    quiet reg add 'HKCR\Excel.Application\CLSID' /ve /d '{00024500-0000-0000-C000-000000000046}' /f >/dev/null &&
+        touch "$WINEPREFIX/.kalvora-host"
+fi
+quiet "$@"
 status=$?
 wait
 exit $status

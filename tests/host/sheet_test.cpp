@@ -49,6 +49,7 @@ TEST(Sheet, ValuesShowAsExcelShowsThem) {
         {text_value(u"N2"), 15, "\"N2\""},
         {text_value(u"say \"hi\""), 15, "\"say \"\"hi\"\"\""},
         {text_value(u"давление"), 15, "\"давление\""},
+        {text_value(u"a\tb\r\nc\x01"), 15, "\"a\\tb\\r\\nc\\x01\""},
         {boolean_value(true), 15, "TRUE"},
         {Value{}, 15, ""},
         {error_value(xlerrValue), 15, "#VALUE!"},

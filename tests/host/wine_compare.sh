@@ -2,16 +2,19 @@
 # Runs the Linux host with the Linux add-in and the Windows host under Wine with the
 # Windows add-in on the same arguments, and compares their outputs (numbers within a
 # tolerance, texts exactly, the add-in's path by file name) and exit codes. Several
-# runs are separated by "--"; they share one fresh Wine prefix.
+# runs are separated by "--"; they share one fresh Wine prefix. Each run of each host
+# happens in a scratch folder holding a copy of examples/, so that sheets that read and
+# write files by relative names find them and leave the source tree alone.
 #
 #   wine_compare.sh COMPARE LINUX_HOST LINUX_ADDIN WINDOWS_HOST WINDOWS_ADDIN -- ARGS... [-- ARGS...]
 #
 # Exit code 77 (skipped) when the Windows host, the Windows add-in or Wine is missing.
 set -u
-compare=$1 linux_host=$2 linux_addin=$3 windows_host=$4 windows_addin=$5
+compare=$(realpath -m "$1") linux_host=$(realpath -m "$2") linux_addin=$(realpath -m "$3")
+windows_host=$(realpath -m "$4") windows_addin=$(realpath -m "$5")
 shift 5
-here=$(cd "$(dirname "$0")" && pwd)
-wine_run=$here/../../scripts/wine-run.sh
+source=$(cd "$(dirname "$0")/../.." && pwd)
+wine_run=$source/scripts/wine-run.sh
 for needed in "$windows_host" "$windows_addin" "${WINE64:-/usr/lib/wine/wine64}"; do
     if [ ! -e "$needed" ]; then
         echo "skipped: $needed does not exist"
@@ -29,9 +32,13 @@ failed=0
 run=0
 compare_run() {
     run=$((run + 1))
-    "$linux_host" "$linux_addin" "$@" >"$work/linux-$run.txt" 2>"$work/linux-$run.err"
+    mkdir -p "$work/linux-$run" "$work/windows-$run"
+    cp -r "$source/examples" "$work/linux-$run/"
+    cp -r "$source/examples" "$work/windows-$run/"
+    (cd "$work/linux-$run" && "$linux_host" "$linux_addin" "$@") >"$work/linux-$run.txt" 2>"$work/linux-$run.err"
     local linux_status=$?
-    "$wine_run" "$windows_host" "$windows_addin" "$@" >"$work/windows-$run.txt" 2>"$work/windows-$run.err"
+    (cd "$work/windows-$run" && "$wine_run" "$windows_host" "$windows_addin" "$@") >"$work/windows-$run.txt" \
+        2>"$work/windows-$run.err"
     local windows_status=$?
     echo "run $run: $* (exit codes: Linux $linux_status, Windows $windows_status)"
     if ! "$compare" --paths-by-name "$work/linux-$run.txt" "$work/windows-$run.txt"; then
