@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "medium/cmp_file.h"
 
 namespace medium_test {
@@ -36,11 +38,12 @@ inline std::filesystem::path scratch_root() {
     return std::filesystem::is_directory(memory, ignored) ? memory : std::filesystem::temp_directory_path();
 }
 
-// A fresh folder for one test, removed when the test ends.
+// A fresh folder for one test, removed when the test ends. The process id keeps tests
+// that CTest runs side by side out of each other's folders.
 struct ScratchFolder {
     std::filesystem::path path;
     explicit ScratchFolder(const std::string& name)
-        : path(scratch_root() / ("kalvora-medium-" + name)) {
+        : path(scratch_root() / ("kalvora-medium-" + name + "-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
