@@ -93,7 +93,9 @@ std::string format_value(const Value& value, int digits) {
     case ValueKind::empty:
         return "";
     case ValueKind::number:
-        return format_number(value.number, digits);
+        // A worksheet function may hand back a NaN inside a number record; Excel shows it
+        // as #NUM!, and so does the printed sheet (the value itself stays a number).
+        return std::isfinite(value.number) ? format_number(value.number, digits) : "#NUM!";
     case ValueKind::boolean:
         return value.number != 0 ? "TRUE" : "FALSE";
     case ValueKind::error:
