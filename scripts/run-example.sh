@@ -9,12 +9,11 @@ bash scripts/build.sh win64 win32 linux
 
 ls -l build/win64/Kalvora64.xll build/win32/Kalvora32.xll build/linux/Kalvora64.so
 
-# One Wine prefix for all sheets, with the application registered for the functions
-# that write cells through automation.
+# One Wine prefix for all sheets (wine-run.sh prepares it for the automation side of the
+# functions that write cells).
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-example.XXXXXX")
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
-scripts/wine-run.sh reg add 'HKCR\Excel.Application\CLSID' /ve /d '{00024500-0000-0000-C000-000000000046}' /f >/dev/null
 
 # The medium sheet writes and reads .cmp files relative to the current folder: run each
 # sheet in a scratch copy of examples/ so the committed files stay as they are.
