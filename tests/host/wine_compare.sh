@@ -24,9 +24,8 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-wine-compare.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
-# The program id under which the add-in looks for the running application, as an Excel
-# installation registers it, so that functions that write cells do so under Wine too.
-"$wine_run" reg add 'HKCR\Excel.Application\CLSID' /ve /d '{00024500-0000-0000-C000-000000000046}' /f >/dev/null
+# wine-run.sh registers, once per prefix, the program id under which the add-in looks
+# for the running application, so that functions that write cells do so under Wine too.
 
 failed=0
 run=0

@@ -26,9 +26,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-wine-medium.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 
-# The class id under which the host registers its application object.
-"$wine_run" reg add 'HKCR\Excel.Application\CLSID' /ve /d '{00024500-0000-0000-C000-000000000046}' /f >/dev/null ||
-    { echo "cannot write the Wine registry"; exit 1; }
+# wine-run.sh registers, once per prefix, the program id Excel.Application for the class
+# id under which the host offers its application object.
 
 cat >"$work/round_trip.sheet" <<'SHEET'
 B2: =loadCmp("examples/thermal_oil.cmp")
