@@ -36,20 +36,9 @@ const XLOPER12& cell_at(const XLOPER12& multi, int row, int column) {
                                    static_cast<std::size_t>(column)];
 }
 
-bool is_space(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
 // The label as a table name: white space removed at both ends, A-Z made lower case.
 std::u16string normalised_label(const XLOPER12& cell) {
-    std::u16string text = xl_text(&cell);
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && is_space(text[first])) {
-        ++first;
-    }
-    while (last > first && is_space(text[last - 1])) {
-        --last;
-    }
-    text = text.substr(first, last - first);
+    std::u16string text = trim_white_space(xl_text(&cell));
     for (auto& c : text) {
         if (c >= u'A' && c <= u'Z') {
             c = static_cast<char16_t>(c - u'A' + u'a');
