@@ -12,6 +12,13 @@ constexpr bool is_white_space(char16_t c) {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
+// #VALUE! from a constant record. It carries no xlbitDLLFree, so Excel copies it and
+// never hands it to xlAutoFree12; nothing ever writes it.
+XLOPER12* constant_value_error() noexcept {
+    static constinit XLOPER12 record{.val = {.err = xlerrValue}, .xltype = xltypeErr};
+    return &record;
+}
+
 }  // namespace
 
 std::u16string trim_white_space(std::u16string_view text) {
@@ -45,10 +52,9 @@ XLOPER12* unspecified_error_result() noexcept {
     try {
         return make_text_result(load_message(1003));
     } catch (...) {
-        // Not even the text could be built (memory exhausted): answer #VALUE! from a
-        // constant record. It carries no xlbitDLLFree, so Excel copies it and never
-        // hands it to xlAutoFree12.
-        static constinit XLOPER12 out_of_memory{.val = {.err = xlerrValue}, .xltype = xltypeErr};
-        return &out_of_memory;
+        // Not even the text could be built (memory exhausted).
+        return constant_value_error();
     }
 }
+
+XLOPER12* uncalculated_result() noexcept { return constant_value_error(); }

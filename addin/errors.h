@@ -15,6 +15,11 @@ struct Exception : std::exception {
 };
 }  // namespace XLutil
 
+// Raised when Excel answers a coercion with xlretUncalced: a thread-safe function met a
+// cell that Excel has not calculated yet. The function returns at once; Excel discards
+// its answer and calls it again once the cell has its value.
+struct Uncalculated {};
+
 // The catalogue text of `id` in the language fixed at load, trimmed.
 std::u16string load_message(int id);
 
@@ -31,12 +36,19 @@ XLOPER12* error_result(const XLutil::Exception& e);
 // Text result of message 1003, for failures that are not XLutil::Exception.
 XLOPER12* unspecified_error_result() noexcept;
 
+// The answer to a call that Excel discards (see Uncalculated): #VALUE! in a constant
+// record, with nothing to free.
+XLOPER12* uncalculated_result() noexcept;
+
 // Runs the body of a worksheet function that returns an XLOPER12: an
-// XLutil::Exception becomes its text, anything else message 1003; nothing escapes.
+// XLutil::Exception becomes its text, Uncalculated the discarded answer, anything else
+// message 1003; nothing escapes.
 template <class Body>
 XLOPER12* worksheet_guard(Body&& body) noexcept {
     try {
         return body();
+    } catch (const Uncalculated&) {
+        return uncalculated_result();
     } catch (const XLutil::Exception& e) {
         try {
             return error_result(e);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "addin/entry_points.h"
+#include "addin/errors.h"
 
 namespace {
 
@@ -84,7 +85,9 @@ bool coerce_to_multi(const XLOPER12* argument, XLOPER12& multi) {
     multi = XLOPER12{};
     multi.val.w = static_cast<std::int32_t>(xltypeMulti);
     multi.xltype = xltypeInt;
-    Excel12(xlCoerce, &multi, 2, const_cast<XLOPER12*>(argument), &multi);
+    if (Excel12(xlCoerce, &multi, 2, const_cast<XLOPER12*>(argument), &multi) == xlretUncalced) {
+        throw Uncalculated{};
+    }
     return multi.xltype == xltypeMulti;
 }
 

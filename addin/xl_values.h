@@ -33,7 +33,8 @@ struct ExcelOwned {
 };
 
 // Coerces `argument` into `multi` (xltypeMulti); true when the result is a multi.
-// The caller releases `multi` (hold it in an ExcelOwned).
+// The caller releases `multi` (hold it in an ExcelOwned). Throws Uncalculated
+// (errors.h) when Excel answers that a cell of the range is not calculated yet.
 bool coerce_to_multi(const XLOPER12* argument, XLOPER12& multi);
 
 // 1-based row and column of the top-left cell of an xltypeSRef record; (0, 0) for any

@@ -29,9 +29,17 @@ CellRange range_of(const XLREF12& r) {
     return CellRange{{r.rwFirst + 1, r.colFirst + 1}, {r.rwLast + 1, r.colLast + 1}};
 }
 
+const Sheet empty_sheet;
+
+// The sheet of the call running on this thread; an empty one outside a call.
+const Sheet& calling_sheet() {
+    const CallSite* site = current_call_site();
+    return site != nullptr && site->sheet != nullptr ? *site->sheet : empty_sheet;
+}
+
 // The cells a source record stands for: a reference's cells from the sheet, an
 // array's cells, or a single value. Nothing when the record is not a value.
-std::optional<Coerced> source_cells(const Host& host, const XLOPER12& source) {
+std::optional<Coerced> source_cells(const XLOPER12& source) {
     Coerced c;
     const std::uint32_t type = base_type(source);
     if (type == xltypeSRef) {
@@ -48,8 +56,7 @@ std::optional<Coerced> source_cells(const Host& host, const XLOPER12& source) {
         c.from_cells = true;
         c.rows = range.last.row - range.first.row + 1;
         c.columns = range.last.column - range.first.column + 1;
-        const Sheet empty;
-        c.cells = range_values(host.sheet != nullptr ? *host.sheet : empty, range);
+        c.cells = range_values(calling_sheet(), range);
         c.value = c.cells.front();
         return c;
     }
@@ -170,6 +177,18 @@ XLOPER12 convert_value(const Value& v, std::uint32_t mask, RecordStorage& storag
     return out;
 }
 
+// On a calculation thread, a reference that reaches a formula cell not yet calculated:
+// Excel answers xlretUncalced and calls the function again once the cell has its value.
+bool reaches_uncalculated_cell(const XLOPER12& source) {
+    CallSite* site = current_call_site();
+    if (site == nullptr || site->status == nullptr || base_type(source) != xltypeSRef ||
+        !valid_reference(source.val.sref.ref) || site->status->calculated(range_of(source.val.sref.ref))) {
+        return false;
+    }
+    site->uncalculated = true;
+    return true;
+}
+
 // xlCoerce(source, [type mask]): references read from the sheet, then converted.
 // Without a mask a reference becomes its value (a block of cells a multi).
 int coerce(Host& host, int count, XLOPER12** arguments, XLOPER12& out, RecordStorage& storage) {
@@ -187,7 +206,11 @@ int coerce(Host& host, int count, XLOPER12** arguments, XLOPER12& out, RecordSto
             return xlretInvXloper;
         }
     }
-    const std::optional<Coerced> source = source_cells(host, *arguments[0]);
+    if (reaches_uncalculated_cell(*arguments[0])) {
+        ++host.uncalculated_answers;
+        return xlretUncalced;
+    }
+    const std::optional<Coerced> source = source_cells(*arguments[0]);
     if (!source) {
         return xlretInvXloper;
     }
@@ -228,6 +251,7 @@ const void* record_memory(const XLOPER12& record) {
 void fill(Host& host, XLOPER12* result, const XLOPER12& value, RecordStorage storage) {
     *result = value;
     const void* memory = record_memory(value);
+    const Locked locked(host.records_lock);
     ++host.stats.host_records_filled;
     host.filled.push_back(FilledRecord{result, memory});
     if (memory != nullptr) {
@@ -321,8 +345,8 @@ int answer(Host& host, int function, int count, XLOPER12** arguments, XLOPER12* 
         XLOPER12 out{};
         if (function == xlGetName) {
             set_value_record(out, text_value(host.addin_path), storage);
-        } else if (host.caller) {
-            set_reference_record(out, CellRange{*host.caller, *host.caller});
+        } else if (const CallSite* site = current_call_site(); site != nullptr && site->caller) {
+            set_reference_record(out, CellRange{*site->caller, *site->caller});
         } else {
             // Not called from a cell.
             set_value_record(out, error_value(xlerrRef), storage);
@@ -332,9 +356,11 @@ int answer(Host& host, int function, int count, XLOPER12** arguments, XLOPER12* 
         }
         return xlretSuccess;
     }
-    default:
+    default: {
+        const Locked locked(host.records_lock);
         ++host.stats.unknown_calls;
         return xlretInvXlfn;
+    }
     }
 }
 
@@ -345,6 +371,7 @@ void release_host_record(Host& host, const XLOPER12* record) {
         return;
     }
     const void* memory = record_memory(*record);
+    const Locked locked(host.records_lock);
     auto matches = [&](const FilledRecord& f) {
         // A record carrying host memory is known by that memory, wherever it was copied;
         // any other one by where it was filled.

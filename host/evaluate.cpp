@@ -17,6 +17,10 @@ struct Calculation {
     std::optional<CellAddress> caller;
     int& depth;
     std::string message;
+    // On a calculation thread: which cells may be read. Reaching any other formula
+    // cell stops the calculation (`uncalculated`) instead of calculating that cell.
+    const CalculationStatus* status = nullptr;
+    bool uncalculated = false;
 };
 
 void note(Calculation& c, std::string text) {
@@ -30,6 +34,13 @@ Value evaluate_cell(Calculation& c, CellAddress address);
 // Makes sure every formula inside `range` has its value; #REF! when one of them is
 // being calculated further up (a cycle).
 std::optional<Value> calculate_range(Calculation& c, const CellRange& range) {
+    if (c.status != nullptr) {
+        if (c.status->calculated(range)) {
+            return std::nullopt;
+        }
+        c.uncalculated = true;
+        return error_value(xlerrValue);  // discarded with the whole calculation
+    }
     for (auto it = c.sheet.cells.lower_bound(range.first); it != c.sheet.cells.end() && it->first.row <= range.last.row;
          ++it) {
         if (!contains(range, it->first)) {
@@ -119,23 +130,32 @@ Argument call_function(Calculation& c, const Expression& e) {
         note(c, "unknown function " + e.name);
         return value_argument(error_value(xlerrName));
     }
+    // On a calculation thread a reference passed as such (U) is left to the function,
+    // which may or may not read its cells: xlCoerce tells it when they are not ready.
+    const std::u16string letters = c.status != nullptr ? type_letters(*registration) : u"";
     std::vector<Argument> arguments;
-    for (const Expression& operand : e.operands) {
-        arguments.push_back(evaluate(c, operand));
-        if (arguments.back().kind == Argument::Kind::reference) {
+    for (std::size_t i = 0; i < e.operands.size(); ++i) {
+        arguments.push_back(evaluate(c, e.operands[i]));
+        const bool passed_as_reference = i + 1 < letters.size() && letters[i + 1] == u'U';
+        if (arguments.back().kind == Argument::Kind::reference && !passed_as_reference) {
             if (auto failed = calculate_range(c, arguments.back().range)) {
                 return value_argument(*failed);
             }
         }
     }
-    const std::optional<CellAddress> outer = c.host.caller;
-    Sheet* outer_sheet = c.host.sheet;
-    c.host.caller = c.caller;
-    c.host.sheet = &c.sheet;
+    if (c.uncalculated) {
+        return value_argument(error_value(xlerrValue));
+    }
+    CallSite site{&c.sheet, c.caller, c.status};
     std::string message;
-    Value result = call_registered(c.host, *registration, arguments, &message);
-    c.host.caller = outer;
-    c.host.sheet = outer_sheet;
+    Value result;
+    {
+        const EnteredCall entered(site);
+        result = call_registered(c.host, *registration, arguments, &message);
+    }
+    if (site.uncalculated) {
+        c.uncalculated = true;
+    }
     if (!message.empty()) {
         note(c, message);
     }
@@ -145,6 +165,9 @@ Argument call_function(Calculation& c, const Expression& e) {
 Argument evaluate_operand(Calculation& c, const Expression& e);
 
 Argument evaluate(Calculation& c, const Expression& e) {
+    if (c.uncalculated) {
+        return value_argument(error_value(xlerrValue));
+    }
     if (++c.depth > max_depth) {
         --c.depth;
         note(c, "the calculation nests more than " + std::to_string(max_depth) + " levels deep");
@@ -210,38 +233,43 @@ Value formula_value(Calculation& c, const std::string& formula) {
     return result.kind == Argument::Kind::omitted ? Value{} : value_of(c, result);
 }
 
-Value evaluate_cell(Calculation& outer, CellAddress address) {
-    Cell& cell = outer.sheet.cells[address];
-    if (cell.state != CellState::pending) {
-        return cell.value;
-    }
-    Calculation c{outer.host, outer.sheet, address, outer.depth, {}};
+// Calculates a pending cell's formula into the cell; false, and the cell left pending,
+// when a calculation thread met a cell that is not calculated yet.
+bool calculate_into(Calculation& outer, CellAddress address, Cell& cell) {
+    Calculation c{outer.host, outer.sheet, address, outer.depth, {}, outer.status};
     cell.state = CellState::evaluating;
     const Value value = formula_value(c, cell.formula);
+    if (c.uncalculated) {
+        cell.state = CellState::pending;
+        return false;
+    }
     // A worksheet function may have written over this very cell; what it wrote stays.
     if (cell.state == CellState::evaluating) {
         cell.value = value;
         cell.message = c.message;
         cell.state = CellState::done;
     }
-    return value;
+    return true;
+}
+
+Value evaluate_cell(Calculation& outer, CellAddress address) {
+    Cell& cell = outer.sheet.cells[address];
+    if (cell.state == CellState::pending) {
+        calculate_into(outer, address, cell);
+    }
+    return cell.value;
 }
 
 }  // namespace
 
-void recalculate(Host& host, Sheet& sheet) {
-    for (auto& [address, cell] : sheet.cells) {
-        if (!cell.formula.empty() && cell.state != CellState::evaluating) {
-            cell.state = CellState::pending;
-        }
+bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, const CalculationStatus* status) {
+    const auto found = sheet.cells.find(address);
+    if (found == sheet.cells.end() || found->second.state != CellState::pending) {
+        return true;
     }
     int depth = 0;
-    Calculation c{host, sheet, std::nullopt, depth, {}};
-    for (auto& [address, cell] : sheet.cells) {
-        if (cell.state == CellState::pending) {
-            evaluate_cell(c, address);
-        }
-    }
+    Calculation c{host, sheet, std::nullopt, depth, {}, status};
+    return calculate_into(c, address, found->second);
 }
 
 Evaluation evaluate_formula(Host& host, Sheet& sheet, std::string_view formula, std::optional<CellAddress> caller) {

@@ -11,6 +11,7 @@
 namespace {
 
 Host* current_host = nullptr;
+thread_local CallSite* call_site = nullptr;
 
 using AutoFunction = int(XLL_CALL*)();
 using AutoFree = void(XLL_CALL*)(XLOPER12*);
@@ -29,10 +30,11 @@ bool ascii_equal_ignoring_case(std::string_view a, std::u16string_view b) {
            });
 }
 
-// The letters of a type text with the trailing marks (# macro-sheet equivalent,
-// ! volatile, $ thread-safe) removed.
-std::u16string_view type_letters(std::u16string_view type_text) {
-    while (!type_text.empty() && (type_text.back() == u'#' || type_text.back() == u'!' || type_text.back() == u'$')) {
+// The trailing marks of a type text: # macro-sheet equivalent, ! volatile, $ thread-safe.
+bool is_mark(char16_t c) { return c == u'#' || c == u'!' || c == u'$'; }
+
+std::u16string_view without_marks(std::u16string_view type_text) {
+    while (!type_text.empty() && is_mark(type_text.back())) {
         type_text.remove_suffix(1);
     }
     return type_text;
@@ -72,6 +74,12 @@ bool records_balanced(const RecordStats& stats) {
 }
 
 Host* active_host() { return current_host; }
+
+CallSite* current_call_site() { return call_site; }
+
+EnteredCall::EnteredCall(CallSite& site) : outer_(call_site) { call_site = &site; }
+
+EnteredCall::~EnteredCall() { call_site = outer_; }
 
 Host::~Host() { unload_addin(*this); }
 
@@ -159,6 +167,16 @@ std::u16string registration_text(const RegisteredFunction& registration, std::si
     return registration.arguments[index].text;
 }
 
+bool thread_safe(const RegisteredFunction& registration) {
+    const std::u16string type_text = registration_text(registration, 2);
+    const std::u16string_view letters = without_marks(type_text);
+    return type_text.find(u'$', letters.size()) != std::u16string::npos;
+}
+
+std::u16string type_letters(const RegisteredFunction& registration) {
+    return std::u16string(without_marks(registration_text(registration, 2)));
+}
+
 Value take_result(Host& host, XLOPER12* result, std::string* message) {
     if (result == nullptr) {
         set_message(message, "the add-in returned no record");
@@ -171,11 +189,13 @@ Value take_result(Host& host, XLOPER12* result, std::string* message) {
         value = error_value(xlerrValue);
     }
     if ((result->xltype & xlbitDLLFree) != 0) {
-        ++host.stats.dll_records_returned;
-        if (auto free = entry_point<AutoFree>(host, "xlAutoFree12")) {
+        const auto free = entry_point<AutoFree>(host, "xlAutoFree12");
+        if (free != nullptr) {
             free(result);
-            ++host.stats.dll_records_freed;
         }
+        const Locked locked(host.records_lock);
+        ++host.stats.dll_records_returned;
+        host.stats.dll_records_freed += free != nullptr ? 1 : 0;
     } else if ((result->xltype & xlbitXLFree) != 0) {
         // Memory the host handed out, given back inside a result.
         release_host_record(host, result);
@@ -196,7 +216,7 @@ Value addin_manager_info(Host& host, XLOPER12 action) {
 }
 
 int type_text_arity(std::u16string_view type_text) {
-    const std::u16string_view letters = type_letters(type_text);
+    const std::u16string_view letters = without_marks(type_text);
     if (letters.empty() || (letters[0] != u'B' && letters[0] != u'Q') || letters.size() - 1 > max_arguments) {
         return -1;
     }
@@ -260,7 +280,8 @@ Value call_registered(Host& host, const RegisteredFunction& registration, const 
         return error_value(xlerrValue);
     }
     const Sheet empty_sheet;
-    const Sheet& sheet = host.sheet != nullptr ? *host.sheet : empty_sheet;
+    CallSite* const site = current_call_site();
+    const Sheet& sheet = site != nullptr && site->sheet != nullptr ? *site->sheet : empty_sheet;
     ArgumentRecords records;
     std::vector<CallArgument> call;
     for (int i = 0; i < arity; ++i) {
@@ -306,5 +327,10 @@ Value call_registered(Host& host, const RegisteredFunction& registration, const 
         const double x = invoke<double>(registration.procedure, call);
         return std::isfinite(x) ? number_value(x) : error_value(xlerrNum);
     }
-    return take_result(host, invoke<XLOPER12*>(registration.procedure, call), message);
+    Value result = take_result(host, invoke<XLOPER12*>(registration.procedure, call), message);
+    if (site != nullptr && site->uncalculated) {
+        // Excel discards the answer of a call that met an uncalculated cell.
+        return error_value(xlerrValue);
+    }
+    return result;
 }

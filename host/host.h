@@ -4,6 +4,7 @@
 // xlAutoClose). The add-in's calls back (MdCallBack12) are answered in callback.cpp.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,14 +58,55 @@ struct Host {
     std::vector<double> unregistered;         // every xlfUnregister id, in order
     double next_register_id = 1001;
 
-    // What a worksheet function that calls back may ask about: the sheet that is being
-    // calculated and the cell whose formula is running (none outside a cell).
-    Sheet* sheet = nullptr;
-    std::optional<CellAddress> caller;
-
+    // Worksheet functions run on several threads at once: the records and their counts
+    // are kept under this lock.
+    Mutex records_lock;
     RecordStats stats;
     std::vector<FilledRecord> filled;               // handed out, not yet freed
     std::map<const void*, RecordStorage> blocks;    // memory behind them, by pointer
+
+    // xlCoerce calls answered xlretUncalced (how many depends on the threads' timing).
+    std::atomic<long> uncalculated_answers{0};
+};
+
+// Which formula cells are calculated already, as a calculation thread must know it:
+// it may read only those.
+class CalculationStatus {
+public:
+    // True when every formula cell inside `range` has its value.
+    virtual bool calculated(const CellRange& range) const = 0;
+
+protected:
+    ~CalculationStatus() = default;
+};
+
+// What a worksheet function that calls back may ask about while it runs: the sheet
+// being calculated and the cell whose formula is running (none outside a cell). Each
+// thread has its own.
+struct CallSite {
+    const Sheet* sheet = nullptr;
+    std::optional<CellAddress> caller;
+    // On a calculation thread, which cells may be read; null on the main thread, where
+    // precedents are calculated before the call.
+    const CalculationStatus* status = nullptr;
+    // Set when xlCoerce answered xlretUncalced: the result is discarded and the
+    // function called again once its precedents are calculated.
+    bool uncalculated = false;
+};
+
+// The call site of the worksheet function running on this thread; null outside one.
+CallSite* current_call_site();
+
+// Makes `site` this thread's call site for the lifetime of the object.
+class EnteredCall {
+public:
+    explicit EnteredCall(CallSite& site);
+    ~EnteredCall();
+    EnteredCall(const EnteredCall&) = delete;
+    EnteredCall& operator=(const EnteredCall&) = delete;
+
+private:
+    CallSite* outer_;
 };
 
 // Loads the add-in (the host then answers its callbacks) and hands it the callback
@@ -83,6 +125,10 @@ Host* active_host();
 const RegisteredFunction* find_registration(const Host& host, std::string_view name);
 // The texts of a registration's arguments (module, procedure, type text, function...).
 std::u16string registration_text(const RegisteredFunction& registration, std::size_t index);
+// True when the type text carries Excel's thread-safe mark "$".
+bool thread_safe(const RegisteredFunction& registration);
+// The letters of the type text without its trailing marks ("QBBUQ" for "QBBUQ$").
+std::u16string type_letters(const RegisteredFunction& registration);
 
 // Copies the value of a record the add-in returned and, when it is flagged
 // xlbitDLLFree, hands it back to xlAutoFree12. A null record or one the host cannot
@@ -105,7 +151,9 @@ struct Argument {
 // doubles (references read, texts converted, an error returned without calling),
 // Q as values (a range as xltypeMulti), U as values or references (xltypeSRef),
 // omitted ones as 0 or xltypeMissing. A NaN or infinite B result is #NUM!.
-// The sheet's referenced formulas must already be calculated.
+// References are read from the sheet of this thread's call site; the formulas they
+// reach must already be calculated. When the function was told that a cell is not yet
+// calculated, its result is released and the call site says so.
 Value call_registered(Host& host, const RegisteredFunction& registration, const std::vector<Argument>& arguments,
                       std::string* message = nullptr);
 

@@ -1,6 +1,7 @@
 // kalvora-host: loads an add-in as Excel does, recalculates a sheet or single formulas
 // through it, and shows what crossed between the two.
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "host/evaluate.h"
 #include "host/host.h"
 #include "host/os.h"
+#include "host/recalculation.h"
 #include "host/sheet_file.h"
 #include "host/text.h"
 
@@ -34,6 +36,12 @@ prints its cells, then closes the add-in (xlAutoClose).
                      (Windows: the thread locale; Linux: LC_ALL)
   --digits N         significant digits of printed numbers (default 15; 0: the
                      shortest form that reads back exactly)
+  --threads N        calculation threads (default: one per processor); formulas
+                     that call only functions registered thread-safe ("$") are
+                     calculated on all of them at once
+  --check-threads N  calculate SHEET a second time, from the same cells, on N
+                     threads and print whether every value came out the same to the
+                     last bit; exit code 4 when one did not
 )text";
 
 struct Options {
@@ -48,7 +56,12 @@ struct Options {
     bool stats = false;
     std::optional<int> locale;
     int digits = 15;
+    int threads = processor_count();
+    std::optional<int> check_threads;
 };
+
+// Far more threads than any machine has cores only cost memory.
+constexpr int max_threads = 256;
 
 std::optional<int> parse_int(const std::string& text) {
     int value = 0;
@@ -85,6 +98,13 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options) 
                 return false;
             }
             options.digits = *digits;
+        } else if ((a == "--threads" || a == "--check-threads") && has_value) {
+            const auto threads = parse_int(arguments[++i]);
+            if (!threads || *threads < 1 || *threads > max_threads) {
+                std::cerr << "kalvora-host: " << a << " wants 1 to " << max_threads << "\n";
+                return false;
+            }
+            (a == "--threads" ? options.threads : options.check_threads.emplace()) = *threads;
         } else if (a == "--grid") {
             options.grid = true;
         } else if (a == "--registrations") {
@@ -140,6 +160,34 @@ void print_stats(const RecordStats& s) {
     std::cout << "stats\tbalanced\t" << (records_balanced(s) ? "yes" : "no") << '\n';
 }
 
+// The same value to the last bit: numbers by their representation, so that a NaN
+// equals itself and 0 differs from -0.
+bool same_bits(const Value& a, const Value& b) {
+    if (a.kind == ValueKind::number && b.kind == ValueKind::number) {
+        return std::memcmp(&a.number, &b.number, sizeof a.number) == 0;
+    }
+    return a == b;
+}
+
+// Compares two calculations of one sheet cell by cell; false when they differ.
+bool print_thread_check(const Sheet& first, const Sheet& second, int threads, int check_threads) {
+    constexpr int shown = 10;
+    std::vector<std::string> differing;
+    for (const auto& [address, cell] : first.cells) {
+        const Cell* other = find_cell(second, address);
+        if (other == nullptr || !same_bits(cell.value, other->value) || cell.message != other->message) {
+            differing.push_back(cell_name(address) + '\t' + format_value(cell.value, 17) + '\t' +
+                                (other == nullptr ? "(none)" : format_value(other->value, 17)));
+        }
+    }
+    std::cout << "threads\t" << threads << '\t' << check_threads << '\t'
+              << (differing.empty() ? "same" : std::to_string(differing.size()) + " cells differ") << '\n';
+    for (std::size_t i = 0; i < differing.size() && i < shown; ++i) {
+        std::cout << "threads-differ\t" << differing[i] << '\n';
+    }
+    return differing.empty() && first.cells.size() == second.cells.size();
+}
+
 int run(const Options& options) {
     Sheet sheet;
     if (!options.sheet.empty()) {
@@ -158,6 +206,12 @@ int run(const Options& options) {
         std::cerr << "kalvora-host: cannot set the locale " << *options.locale << "\n";
         return 2;
     }
+    // The calculation threads are there before the add-in, as in Excel.
+    CalculationThreads threads(options.threads);
+    std::optional<CalculationThreads> check_threads;
+    if (options.check_threads) {
+        check_threads.emplace(*options.check_threads);
+    }
     Host host;
     std::string error;
     if (!load_addin(host, options.addin, error)) {
@@ -171,10 +225,21 @@ int run(const Options& options) {
     if (options.manager) {
         print_manager(host);
     }
+    bool threads_agree = true;
     if (!options.sheet.empty()) {
+        Sheet again;
+        if (check_threads) {
+            again = sheet;
+        }
         start_automation(sheet);
-        recalculate(host, sheet);
+        recalculate(host, sheet, threads);
         stop_automation();
+        if (check_threads) {
+            start_automation(again);
+            recalculate(host, again, *check_threads);
+            stop_automation();
+            threads_agree = print_thread_check(sheet, again, threads.count(), check_threads->count());
+        }
     }
     for (const std::string& formula : options.formulas) {
         start_automation(sheet);
@@ -206,7 +271,7 @@ int run(const Options& options) {
             return 3;
         }
     }
-    return 0;
+    return threads_agree ? 0 : 4;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The host's few needs of the operating system: loading the add-in and finding its
 // exports (dlopen on Linux, LoadLibraryW on Windows), the locale the add-in reads its
-// language from, and the console.
+// language from, the console, and threads for the recalculation.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,3 +27,67 @@ bool set_addin_language(int lcid);
 std::vector<std::string> command_line(int argc, char** argv);
 // Standard output and error take bytes as they are: UTF-8 and "\n" line ends.
 void use_binary_console();
+
+// What the recalculation needs of threads: a lock, a condition to wait for under it,
+// threads started with a function and joined when they are destroyed, and the number
+// of processors. Windows: slim reader/writer locks, condition variables and
+// CreateThread (the MinGW compilers we use have no std::thread); elsewhere the
+// standard library's.
+class Mutex {
+public:
+    Mutex();
+    ~Mutex();
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+    void lock();
+    void unlock();
+
+private:
+    friend class Condition;
+    struct Native;
+    std::unique_ptr<Native> native_;
+};
+
+// Holds a Mutex for one scope.
+class Locked {
+public:
+    explicit Locked(Mutex& mutex) : mutex_(mutex) { mutex_.lock(); }
+    ~Locked() { mutex_.unlock(); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    Mutex& mutex_;
+};
+
+class Condition {
+public:
+    Condition();
+    ~Condition();
+    Condition(const Condition&) = delete;
+    Condition& operator=(const Condition&) = delete;
+    // Releases `held` (locked by the caller) while waiting and locks it again before
+    // returning; it may return without a notification, so callers wait in a loop.
+    void wait(Mutex& held);
+    void notify_all();
+
+private:
+    struct Native;
+    std::unique_ptr<Native> native_;
+};
+
+class Thread {
+public:
+    // Starts `body` on a new thread; throws std::runtime_error when none can be started.
+    explicit Thread(std::function<void()> body);
+    ~Thread();  // waits for the body to return
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+private:
+    struct Native;
+    std::unique_ptr<Native> native_;
+};
+
+// The processors this process may run on (at least 1).
+int processor_count();

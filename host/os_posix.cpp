@@ -1,7 +1,14 @@
 #include <dlfcn.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "host/os.h"
 #include "host/text.h"
@@ -36,3 +43,50 @@ bool set_addin_language(int lcid) {
 std::vector<std::string> command_line(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 void use_binary_console() {}
+
+struct Mutex::Native {
+    std::mutex mutex;
+};
+
+Mutex::Mutex() : native_(std::make_unique<Native>()) {}
+Mutex::~Mutex() = default;
+void Mutex::lock() { native_->mutex.lock(); }
+void Mutex::unlock() { native_->mutex.unlock(); }
+
+struct Condition::Native {
+    std::condition_variable condition;
+};
+
+Condition::Condition() : native_(std::make_unique<Native>()) {}
+Condition::~Condition() = default;
+
+void Condition::wait(Mutex& held) {
+    std::unique_lock<std::mutex> lock(held.native_->mutex, std::adopt_lock);
+    native_->condition.wait(lock);
+    lock.release();  // the caller still holds it
+}
+
+void Condition::notify_all() { native_->condition.notify_all(); }
+
+struct Thread::Native {
+    std::thread thread;
+};
+
+Thread::Thread(std::function<void()> body) : native_(std::make_unique<Native>()) {
+    try {
+        native_->thread = std::thread(std::move(body));
+    } catch (const std::system_error& e) {
+        throw std::runtime_error(std::string("cannot start a thread: ") + e.what());
+    }
+}
+
+Thread::~Thread() { native_->thread.join(); }
+
+int processor_count() {
+    // The processors the process may run on, which a container or taskset may limit.
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}

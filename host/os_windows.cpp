@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "host/os.h"
 #include "host/text.h"
@@ -78,4 +79,58 @@ std::vector<std::string> command_line(int, char**) {
 void use_binary_console() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+}
+
+struct Mutex::Native {
+    SRWLOCK lock = SRWLOCK_INIT;
+};
+
+Mutex::Mutex() : native_(std::make_unique<Native>()) {}
+Mutex::~Mutex() = default;
+void Mutex::lock() { AcquireSRWLockExclusive(&native_->lock); }
+void Mutex::unlock() { ReleaseSRWLockExclusive(&native_->lock); }
+
+struct Condition::Native {
+    CONDITION_VARIABLE condition = CONDITION_VARIABLE_INIT;
+};
+
+Condition::Condition() : native_(std::make_unique<Native>()) {}
+Condition::~Condition() = default;
+
+void Condition::wait(Mutex& held) {
+    SleepConditionVariableSRW(&native_->condition, &held.native_->lock, INFINITE, 0);
+}
+
+void Condition::notify_all() { WakeAllConditionVariable(&native_->condition); }
+
+struct Thread::Native {
+    std::function<void()> body;
+    HANDLE handle = nullptr;
+};
+
+namespace {
+
+DWORD WINAPI thread_start(void* native) {
+    static_cast<std::function<void()>*>(native)->operator()();
+    return 0;
+}
+
+}  // namespace
+
+Thread::Thread(std::function<void()> body) : native_(std::make_unique<Native>()) {
+    native_->body = std::move(body);
+    native_->handle = CreateThread(nullptr, 0, thread_start, &native_->body, 0, nullptr);
+    if (native_->handle == nullptr) {
+        throw std::runtime_error("cannot start a thread: " + system_message(GetLastError()));
+    }
+}
+
+Thread::~Thread() {
+    WaitForSingleObject(native_->handle, INFINITE);
+    CloseHandle(native_->handle);
+}
+
+int processor_count() {
+    const DWORD count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    return count > 0 ? static_cast<int>(count) : 1;
 }

@@ -143,6 +143,8 @@ constexpr Function functions[] = {
     {"fake_name", "QU", "x", 1},
     {"fake_leak", "QU", "x", 1},
     {"fake_double_free", "QU", "x", 1},
+    {"fake_add_safe", "BBB$", "a;b", 2},
+    {"fake_sum_safe", "QU$", "range", 1},
     {"fake_not_exported", "BB", "x", 1},
 };
 double register_ids[std::size(functions)];
@@ -210,6 +212,29 @@ FAKE_EXPORT XLOPER12* fake_double_free(XLOPER12* x) {
     call(xlFree, nullptr, {&own});
     delete[] own.val.str;
     return text_result(u"freed");
+}
+
+// Thread-safe, as fake_add.
+FAKE_EXPORT double fake_add_safe(double a, double b) { return a + b; }
+
+// Thread-safe: the sum of the numbers of a range. A range with a cell not yet
+// calculated gives a constant record, which the host discards.
+FAKE_EXPORT XLOPER12* fake_sum_safe(XLOPER12* range) {
+    static XLOPER12 discarded{.val = {.err = xlerrValue}, .xltype = xltypeErr};
+    XLOPER12 type = type_mask(xltypeMulti);
+    XLOPER12 cells{};
+    if (call(xlCoerce, &cells, {range, &type}) == xlretUncalced) {
+        return &discarded;
+    }
+    double sum = 0;
+    for (int i = 0; (cells.xltype & 0x0FFF) == xltypeMulti && i < cells.val.array.rows * cells.val.array.columns; ++i) {
+        const XLOPER12& cell = cells.val.array.lparray[i];
+        sum += (cell.xltype & 0x0FFF) == xltypeNum ? cell.val.num : 0;
+    }
+    call(xlFree, nullptr, {&cells});
+    auto* result = new XLOPER12(number(sum));
+    result->xltype |= xlbitDLLFree;
+    return result;
 }
 
 FAKE_EXPORT int xlAutoOpen() {

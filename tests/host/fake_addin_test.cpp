@@ -6,6 +6,7 @@
 
 #include "addin/xloper12.h"
 #include "host/evaluate.h"
+#include "host/recalculation.h"
 #include "host/host.h"
 #include "host/text.h"
 
@@ -30,7 +31,7 @@ protected:
 };
 
 TEST_F(FakeAddin, RecordsEveryRegistrationAndRefusesWhatIsNotExported) {
-    ASSERT_EQ(host.registrations.size(), 11u);
+    ASSERT_EQ(host.registrations.size(), 13u);
     const RegisteredFunction& add = host.registrations[0];
     const std::vector<Value> expected = {
         text_value(host.addin_path), text_value(u"fake_add"), text_value(u"BBB"), text_value(u"fake_add"),

@@ -7,6 +7,7 @@
 
 #include "host/automation.h"
 #include "host/evaluate.h"
+#include "host/recalculation.h"
 #include "medium_fixtures.h"
 
 namespace {
