@@ -81,14 +81,29 @@ void xl_release(XLOPER12* v) {
     Excel12(xlFree, nullptr, 1, v);
 }
 
-bool coerce_to_multi(const XLOPER12* argument, XLOPER12& multi) {
+namespace {
+
+// xlCoerce of `argument` to xltypeMulti into `multi`; Excel's return code.
+int coerce_multi(const XLOPER12* argument, XLOPER12& multi) {
     multi = XLOPER12{};
     multi.val.w = static_cast<std::int32_t>(xltypeMulti);
     multi.xltype = xltypeInt;
-    if (Excel12(xlCoerce, &multi, 2, const_cast<XLOPER12*>(argument), &multi) == xlretUncalced) {
+    return Excel12(xlCoerce, &multi, 2, const_cast<XLOPER12*>(argument), &multi);
+}
+
+}  // namespace
+
+bool coerce_to_multi(const XLOPER12* argument, XLOPER12& multi) {
+    coerce_multi(argument, multi);
+    return multi.xltype == xltypeMulti;
+}
+
+bool coerce_to_multi(const XLOPER12* argument, ExcelOwned& multi) {
+    if (coerce_multi(argument, multi.value) == xlretUncalced) {
+        multi.filled = false;  // nothing to give back
         throw Uncalculated{};
     }
-    return multi.xltype == xltypeMulti;
+    return multi.value.xltype == xltypeMulti;
 }
 
 CellPosition cell_position(const XLOPER12& reference) {

@@ -26,16 +26,23 @@ void xl_release(XLOPER12* v);
 // on every path.
 struct ExcelOwned {
     XLOPER12 value{};
+    bool filled = true;  // false when Excel answered without filling anything in
     ExcelOwned() = default;
     ExcelOwned(const ExcelOwned&) = delete;
     ExcelOwned& operator=(const ExcelOwned&) = delete;
-    ~ExcelOwned() { xl_release(&value); }
+    ~ExcelOwned() {
+        if (filled) {
+            xl_release(&value);
+        }
+    }
 };
 
 // Coerces `argument` into `multi` (xltypeMulti); true when the result is a multi.
-// The caller releases `multi` (hold it in an ExcelOwned). Throws Uncalculated
-// (errors.h) when Excel answers that a cell of the range is not calculated yet.
+// The caller releases `multi` (hold it in an ExcelOwned).
 bool coerce_to_multi(const XLOPER12* argument, XLOPER12& multi);
+// The same for a thread-safe function: when Excel answers that a cell of the range is
+// not calculated yet, throws Uncalculated (errors.h), with nothing to release.
+bool coerce_to_multi(const XLOPER12* argument, ExcelOwned& multi);
 
 // 1-based row and column of the top-left cell of an xltypeSRef record; (0, 0) for any
 // other record.

@@ -46,7 +46,7 @@ GasMixture read_composition(const XLOPER12* argument, Fraction kind) {
     }
 
     ExcelOwned multi;  // released on every path, also when the coercion fails
-    check(coerce_to_multi(argument, multi.value), invalid_composition);
+    check(coerce_to_multi(argument, multi), invalid_composition);
     const std::vector<CompositionRow> rows = read_composition_rows(multi.value);
 
     check(!rows.empty(), invalid_component_name);
