@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 #include <deque>
 #include <set>
 #include <string>
@@ -11,14 +12,30 @@
 #include "host/formula.h"
 
 CalculationThreads::CalculationThreads(int count) : count_(std::max(count, 1)) {
+    // Every calculation thread computes in the floating-point environment of this one
+    // (x87 precision and MXCSR), as Excel's threads share its settings: a new Windows
+    // thread starts with double precision, where the MinGW runtime gave the main thread
+    // extended precision, and the C runtime's x87 functions round accordingly.
+    std::fenv_t environment;
+    std::fegetenv(&environment);
     for (int i = 1; i < count_; ++i) {
         try {
-            threads_.push_back(std::make_unique<Thread>([this, i] { serve(i); }));
+            threads_.push_back(std::make_unique<Thread>([this, i, environment] {
+                std::fesetenv(&environment);
+                serve(i);
+            }));
         } catch (const std::exception&) {
             // Calculate with the threads there are.
             count_ = i;
         }
     }
+    // A Windows thread attaches to the loaded libraries when it first runs, which may
+    // be after this returns: wait until every one runs.
+    mutex_.lock();
+    while (started_ < count_ - 1) {
+        changed_.wait(mutex_);
+    }
+    mutex_.unlock();
 }
 
 CalculationThreads::~CalculationThreads() {
@@ -32,6 +49,8 @@ CalculationThreads::~CalculationThreads() {
 void CalculationThreads::serve(int index) {
     long seen = 0;
     mutex_.lock();
+    ++started_;
+    changed_.notify_all();
     for (;;) {
         while (generation_ == seen && !closing_) {
             changed_.wait(mutex_);

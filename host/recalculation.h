@@ -36,6 +36,7 @@ private:
     Mutex mutex_;
     Condition changed_;
     const std::function<void(int)>* body_ = nullptr;
+    int started_ = 0;      // started threads that run
     long generation_ = 0;  // one more for each run
     int busy_ = 0;         // started threads still in the current run
     bool closing_ = false;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds both Windows add-ins, the Linux build and the sanitizer build, then runs every
+# Builds both Windows add-ins, the Linux build and the sanitizer builds, then runs every
 # test: the Linux suite (which also runs the 64-bit add-in under wine64 and inspects the
-# 32-bit one), and the suite again under AddressSanitizer/UndefinedBehaviorSanitizer.
+# 32-bit one), the suite again under AddressSanitizer/UndefinedBehaviorSanitizer, and
+# the recalculation on threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh win64 win32 linux linux-asan
+bash scripts/build.sh win64 win32 linux linux-asan linux-tsan
 ctest --preset linux -j "$(nproc)"
 # Wine and the Windows builds were exercised above; the sanitizer run covers our own code.
 ctest --preset linux-asan -j "$(nproc)" -LE 'wine|windows'
+# The ThreadSanitizer build holds only the host, the add-in and the large sheet.
+ctest --preset linux-tsan
