@@ -15,7 +15,8 @@
 
 namespace {
 
-// The threads of every count benchmarked, started before the add-in is loaded.
+// The threads of every count benchmarked (1, 2 and one per processor), started before
+// the add-in is loaded.
 std::map<int, std::unique_ptr<CalculationThreads>>& thread_sets() {
     static std::map<int, std::unique_ptr<CalculationThreads>> sets = [] {
         std::map<int, std::unique_ptr<CalculationThreads>> s;
@@ -65,7 +66,14 @@ void recalculation(benchmark::State& state) {
     state.counters["formulas/s"] = benchmark::Counter(21881.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(recalculation)->ArgName("threads")->Arg(1)->Arg(2)->Arg(processor_count())->UseRealTime()
+BENCHMARK(recalculation)
+    ->ArgName("threads")
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const auto& [count, threads] : thread_sets()) {
+            b->Arg(count);
+        }
+    })
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -218,8 +218,7 @@ Argument evaluate_operand(Calculation& c, const Expression& e) {
 }
 
 // The value a formula leaves in its cell.
-Value formula_value(Calculation& c, const std::string& formula) {
-    const ParsedFormula parsed = parse_formula(formula);
+Value formula_value(Calculation& c, const ParsedFormula& parsed) {
     if (!parsed.error.empty()) {
         note(c, parsed.error);
         return error_value(parsed.error_value);
@@ -233,12 +232,18 @@ Value formula_value(Calculation& c, const std::string& formula) {
     return result.kind == Argument::Kind::omitted ? Value{} : value_of(c, result);
 }
 
-// Calculates a pending cell's formula into the cell; false, and the cell left pending,
-// when a calculation thread met a cell that is not calculated yet.
-bool calculate_into(Calculation& outer, CellAddress address, Cell& cell) {
+// Calculates a pending cell's formula (`parsed`, else read from the cell) into the
+// cell; false, and the cell left pending, when a calculation thread met a cell that is
+// not calculated yet.
+bool calculate_into(Calculation& outer, CellAddress address, Cell& cell, const ParsedFormula* parsed = nullptr) {
+    ParsedFormula read;
+    if (parsed == nullptr) {
+        read = parse_formula(cell.formula);
+        parsed = &read;
+    }
     Calculation c{outer.host, outer.sheet, address, outer.depth, {}, outer.status};
     cell.state = CellState::evaluating;
-    const Value value = formula_value(c, cell.formula);
+    const Value value = formula_value(c, *parsed);
     if (c.uncalculated) {
         cell.state = CellState::pending;
         return false;
@@ -262,21 +267,22 @@ Value evaluate_cell(Calculation& outer, CellAddress address) {
 
 }  // namespace
 
-bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, const CalculationStatus* status) {
+bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, const CalculationStatus* status,
+                    const ParsedFormula* parsed) {
     const auto found = sheet.cells.find(address);
     if (found == sheet.cells.end() || found->second.state != CellState::pending) {
         return true;
     }
     int depth = 0;
     Calculation c{host, sheet, std::nullopt, depth, {}, status};
-    return calculate_into(c, address, found->second);
+    return calculate_into(c, address, found->second, parsed);
 }
 
 Evaluation evaluate_formula(Host& host, Sheet& sheet, std::string_view formula, std::optional<CellAddress> caller) {
     int depth = 0;
     Calculation c{host, sheet, caller, depth, {}};
     Evaluation result;
-    result.value = formula_value(c, std::string(formula));
+    result.value = formula_value(c, parse_formula(formula));
     result.message = c.message;
     return result;
 }

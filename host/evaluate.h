@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/formula.h"
 #include "host/host.h"
 #include "host/sheet.h"
 
@@ -19,8 +20,10 @@ struct Evaluation {
 // the cycle. With `status` (on a calculation thread) nothing else is calculated: when
 // the formula reaches a formula cell that is not calculated, or a function it calls is
 // told so by xlCoerce, the result is false and the cell stays pending. Cells that
-// worksheet functions write from outside keep what they were given.
-bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, const CalculationStatus* status = nullptr);
+// worksheet functions write from outside keep what they were given. `parsed`, when
+// given, is the cell's formula as parse_formula read it.
+bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, const CalculationStatus* status = nullptr,
+                    const ParsedFormula* parsed = nullptr);
 
 // Calculates one formula over the sheet's cells, as if entered in `caller` (xlfCaller
 // answers that cell; without one it answers an error, as outside a cell). The sheet's

@@ -23,6 +23,18 @@ F entry_point(const Host& host, const char* name) {
     return host.library == nullptr ? nullptr : reinterpret_cast<F>(find_procedure(host.library, name));
 }
 
+// A UTF-8 text equal to a UTF-16 one, without converting ASCII (worksheet functions
+// are looked up by name at every call). Other characters take more UTF-8 bytes than
+// UTF-16 units: texts of one length are equal only in ASCII.
+bool same_text(std::string_view utf8, std::u16string_view text) {
+    if (utf8.size() == text.size()) {
+        return std::equal(utf8.begin(), utf8.end(), text.begin(),
+                          [](char a, char16_t b) { return b < 0x80 && static_cast<unsigned char>(a) == b; });
+    }
+    return utf8.size() > text.size() && std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x80; }) &&
+           to_utf8(text) == utf8;
+}
+
 bool ascii_equal_ignoring_case(std::string_view a, std::u16string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char16_t y) {
                const auto lower = [](char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
@@ -146,11 +158,11 @@ void unload_addin(Host& host) {
 const RegisteredFunction* find_registration(const Host& host, std::string_view name) {
     const RegisteredFunction* ignoring_case = nullptr;
     for (auto it = host.registrations.rbegin(); it != host.registrations.rend(); ++it) {
-        if (!it->active) {
+        if (!it->active || it->arguments.size() <= 3) {
             continue;
         }
-        const std::u16string shown = registration_text(*it, 3);
-        if (to_utf8(shown) == name) {
+        const std::u16string& shown = it->arguments[3].text;  // empty unless a text
+        if (same_text(name, shown)) {
             return &*it;
         }
         if (ignoring_case == nullptr && ascii_equal_ignoring_case(name, shown)) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cfenv>
 #include <deque>
+#include <exception>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -61,8 +62,16 @@ void CalculationThreads::serve(int index) {
         seen = generation_;
         const std::function<void(int)>* body = body_;
         mutex_.unlock();
-        (*body)(index);
+        std::exception_ptr failed;
+        try {
+            (*body)(index);
+        } catch (...) {
+            failed = std::current_exception();
+        }
         mutex_.lock();
+        if (failed && !failure_) {
+            failure_ = failed;
+        }
         if (--busy_ == 0) {
             changed_.notify_all();
         }
@@ -77,13 +86,25 @@ void CalculationThreads::run(const std::function<void(int)>& body) {
     ++generation_;
     changed_.notify_all();
     mutex_.unlock();
-    body(0);
+    std::exception_ptr failed;
+    try {
+        body(0);
+    } catch (...) {
+        failed = std::current_exception();
+    }
     mutex_.lock();
     while (busy_ > 0) {
         changed_.wait(mutex_);
     }
     body_ = nullptr;
+    if (!failed) {
+        failed = failure_;
+    }
+    failure_ = nullptr;
     mutex_.unlock();
+    if (failed) {
+        std::rethrow_exception(failed);
+    }
 }
 
 namespace {
@@ -111,9 +132,12 @@ void for_each_formula_cell(const Sheet& sheet, const CellRange& range, F f) {
 // One formula cell of the recalculation.
 struct Job {
     CellAddress address;
-    bool thread_safe = true;     // every function it calls is registered thread-safe
+    const Cell* cell = nullptr;
+    ParsedFormula parsed;
+    bool thread_safe = true;        // every function it calls is registered thread-safe
     std::vector<CellRange> read;    // ranges the host reads before calling
     std::vector<CellRange> passed;  // ranges handed to thread-safe functions as references
+    std::vector<std::size_t> precedents;  // the jobs inside `read`, until linked
 
     // Under the recalculation's lock:
     int waiting = 0;                      // precedents not calculated yet
@@ -129,12 +153,13 @@ constexpr int max_stalls = 3;
 
 class Recalculation final : public CalculationStatus {
 public:
-    Recalculation(Host& host, Sheet& sheet);
+    Recalculation(Host& host, Sheet& sheet, CalculationThreads& threads);
     void run(CalculationThreads& threads);
     bool calculated(const CellRange& range) const override;
 
 private:
     using Functions = std::unordered_map<std::string, const RegisteredFunction*>;
+    void analyse(Job& job, Functions& functions) const;
     void collect(const Expression& e, bool passed_as_reference, Job& job, Functions& functions) const;
     // Calls f(index) for the job of each formula cell inside `range`, in reading order.
     template <class F>
@@ -157,7 +182,7 @@ private:
     int running_ = 0;                 // jobs being calculated on the calculation threads
 };
 
-Recalculation::Recalculation(Host& host, Sheet& sheet) : host_(host), sheet_(sheet) {
+Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threads) : host_(host), sheet_(sheet) {
     std::size_t count = 0;
     for (auto& [address, cell] : sheet.cells) {
         if (!cell.formula.empty()) {
@@ -168,36 +193,47 @@ Recalculation::Recalculation(Host& host, Sheet& sheet) : host_(host), sheet_(she
         }
     }
     jobs_ = std::vector<Job>(count);
-    Functions functions;
     auto job = jobs_.begin();
     for (const auto& [address, cell] : sheet.cells) {
-        if (cell.formula.empty()) {
-            continue;
+        if (!cell.formula.empty()) {
+            job->address = address;
+            job->cell = &cell;
+            ++job;
         }
-        job->address = address;
-        const ParsedFormula parsed = parse_formula(cell.formula);
-        if (parsed.error.empty()) {
-            collect(parsed.expression, false, *job, functions);
-        }
-        if (!job->thread_safe) {
-            // The main thread calculates whatever a formula reaches before calling.
-            job->read.insert(job->read.end(), job->passed.begin(), job->passed.end());
-            job->passed.clear();
-        }
-        ++job;
     }
+    // Reading the formulas is work for all threads; linking them, for one.
+    threads.run([&](int thread) {
+        Functions functions;
+        for (std::size_t i = thread; i < jobs_.size(); i += threads.count()) {
+            analyse(jobs_[i], functions);
+        }
+    });
     for (Job& dependent : jobs_) {
-        for (const CellRange& range : dependent.read) {
-            for_each_job(range, [&](std::size_t precedent) {
-                jobs_[precedent].dependents.push_back(index_of(dependent));
-                ++dependent.waiting;
-            });
+        for (std::size_t precedent : dependent.precedents) {
+            jobs_[precedent].dependents.push_back(index_of(dependent));
+        }
+        dependent.waiting = static_cast<int>(dependent.precedents.size());
+        dependent.precedents = {};
+        if (dependent.waiting == 0) {
+            make_ready(dependent);
         }
     }
-    for (Job& j : jobs_) {
-        if (j.waiting == 0) {
-            make_ready(j);
-        }
+}
+
+// Reads the job's formula: what it calls, which ranges it reads and which formula cells
+// lie in them.
+void Recalculation::analyse(Job& job, Functions& functions) const {
+    job.parsed = parse_formula(job.cell->formula);
+    if (job.parsed.error.empty()) {
+        collect(job.parsed.expression, false, job, functions);
+    }
+    if (!job.thread_safe) {
+        // The main thread calculates whatever a formula reaches before calling.
+        job.read.insert(job.read.end(), job.passed.begin(), job.passed.end());
+        job.passed.clear();
+    }
+    for (const CellRange& range : job.read) {
+        for_each_job(range, [&](std::size_t precedent) { job.precedents.push_back(precedent); });
     }
 }
 
@@ -258,7 +294,7 @@ void Recalculation::make_ready(Job& job) {
 
 bool Recalculation::calculate(Job& job, const CalculationStatus* status) {
     try {
-        return calculate_cell(host_, sheet_, job.address, status);
+        return calculate_cell(host_, sheet_, job.address, status, &job.parsed);
     } catch (const std::exception& e) {
         // Out of memory, most likely: the cell shows it rather than the host failing.
         Cell& cell = sheet_.cells.find(job.address)->second;
@@ -364,7 +400,7 @@ void Recalculation::run(CalculationThreads& threads) {
 }  // namespace
 
 void recalculate(Host& host, Sheet& sheet, CalculationThreads& threads) {
-    Recalculation recalculation(host, sheet);
+    Recalculation recalculation(host, sheet, threads);
     recalculation.run(threads);
 }
 

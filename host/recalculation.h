@@ -4,6 +4,7 @@
 // while the calculation threads wait.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,7 +27,8 @@ public:
 
     int count() const { return count_; }
     // Runs body(0) on the calling thread and body(1) ... body(count - 1) on the others
-    // at the same time; returns when every one has returned. `body` must not throw.
+    // at the same time; returns when every one has returned, and then rethrows what one
+    // of them threw.
     void run(const std::function<void(int)>& body);
 
 private:
@@ -40,6 +42,7 @@ private:
     long generation_ = 0;  // one more for each run
     int busy_ = 0;         // started threads still in the current run
     bool closing_ = false;
+    std::exception_ptr failure_;  // thrown by a body of the current run
     std::vector<std::unique_ptr<Thread>> threads_;
 };
 
