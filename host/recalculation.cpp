@@ -160,6 +160,7 @@ public:
 private:
     using Functions = std::unordered_map<std::string, const RegisteredFunction*>;
     void analyse(Job& job, Functions& functions) const;
+    void follow_writers();
     void collect(const Expression& e, bool passed_as_reference, Job& job, Functions& functions) const;
     // Calls f(index) for the job of each formula cell inside `range`, in reading order.
     template <class F>
@@ -208,6 +209,7 @@ Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threa
             analyse(jobs_[i], functions);
         }
     });
+    follow_writers();
     for (Job& dependent : jobs_) {
         for (std::size_t precedent : dependent.precedents) {
             jobs_[precedent].dependents.push_back(index_of(dependent));
@@ -216,6 +218,36 @@ Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threa
         dependent.precedents = {};
         if (dependent.waiting == 0) {
             make_ready(dependent);
+        }
+    }
+}
+
+// A function not registered thread-safe may write cells (loadCmp, X_Y and Y_X do), which
+// formulas after it in reading order read as they would in a recalculation in reading
+// order: each of those waits for the last such formula before it, unless that one
+// needs it first (it is among its precedents, direct or not). Waiting only for what is
+// not already a precedent adds no cycle.
+void Recalculation::follow_writers() {
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> marked(jobs_.size(), none);  // the writer whose precedent a job is
+    std::size_t writer = none;
+    std::vector<std::size_t> stack;
+    for (std::size_t j = 0; j < jobs_.size(); ++j) {
+        if (writer != none && marked[j] != writer) {
+            jobs_[j].precedents.push_back(writer);
+        }
+        if (jobs_[j].thread_safe) {
+            continue;
+        }
+        writer = j;
+        stack.assign(jobs_[j].precedents.begin(), jobs_[j].precedents.end());
+        while (!stack.empty()) {
+            const std::size_t p = stack.back();
+            stack.pop_back();
+            if (marked[p] != writer) {
+                marked[p] = writer;
+                stack.insert(stack.end(), jobs_[p].precedents.begin(), jobs_[p].precedents.end());
+            }
         }
     }
 }

@@ -51,10 +51,13 @@ private:
 // host passes to functions. A range passed to a thread-safe function as a reference
 // (a U argument) is the function's to read: when it meets an uncalculated cell there,
 // xlCoerce answers xlretUncalced, the answer is discarded and the formula calculated
-// again once that range is ready. Formulas left over, in cycles and what depends on
-// them, are calculated last on the main thread in reading order, where a formula that
-// reaches itself gets #REF! with a message naming the cycle. Cells that worksheet
-// functions write from outside during the recalculation keep what they were given.
+// again once that range is ready. A formula that calls a function not registered
+// thread-safe may write cells: the formulas after it in reading order wait for it
+// (unless it needs them first), so that they read what it wrote as in a recalculation
+// in reading order. Formulas left over, in cycles and what depends on them, are
+// calculated last on the main thread in reading order, where a formula that reaches
+// itself gets #REF! with a message naming the cycle. Cells that worksheet functions
+// write from outside during the recalculation keep what they were given.
 void recalculate(Host& host, Sheet& sheet, CalculationThreads& threads);
 // The same on the calling thread alone.
 void recalculate(Host& host, Sheet& sheet);

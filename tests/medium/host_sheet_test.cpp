@@ -111,6 +111,23 @@ TEST_F(HostSheet, WithoutARunningApplicationNothingIsWritten) {
     EXPECT_EQ(sheet.cells.size(), 2u);
 }
 
+TEST_F(HostSheet, FormulasAfterACellWriterReadWhatItWrote) {
+    // X_Y writes the mass composition at B5; the thread-safe formulas after it read it
+    // as a recalculation in reading order would, however many threads there are.
+    CalculationThreads one(1);
+    CalculationThreads four(4);
+    set_cells(sheet, cell("A1"), {{"N2", "79", "=X_Y(A1:B2;B5)"}, {"O2", "21"}});
+    set_cell(sheet, cell("A10"), "=M_X(B5:C6)");
+    set_cell(sheet, cell("B10"), "=M_X(B5:C6)*2");
+    for (CalculationThreads* threads : {&one, &four}) {
+        start_automation(sheet);
+        recalculate(host, sheet, *threads);
+        stop_automation();
+        EXPECT_NEAR(at(10, 1).number, 28.850334, 1e-6);
+        EXPECT_EQ(at(10, 2).number, 2 * at(10, 1).number);
+    }
+}
+
 TEST_F(HostSheet, FailuresShowTheirText) {
     set_cell(sheet, {1, 1}, "=loadCmp(\"/no/such/file.cmp\")");
     set_cell(sheet, {2, 1}, "=saveCmp(\"x.cmp\";C5)");
