@@ -194,45 +194,42 @@ TEST(Language, FromTheLocaleEnvironment) {
     }
 }
 
-// The export list: five entry points, then every worksheet function in table order,
-// each with the argument bytes its 32-bit stdcall symbol carries.
+// The export list the build wrote from the table: five entry points, then every
+// worksheet function in table order, each with the argument bytes its 32-bit stdcall
+// symbol carries.
 TEST(ExportList, AgreesWithTheRegistrationTable) {
-    std::ifstream file(KALVORA_SOURCE_DIR "/resources/exported_names.txt");
+    std::ifstream file(KALVORA_EXPORT_LIST);
     ASSERT_TRUE(file) << "no export list";
     struct Export {
-        std::string group;
         std::string name;
         int bytes;
     };
     std::vector<Export> exports;
     std::set<std::string> names;
     for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
         std::istringstream fields(line);
         Export e;
-        ASSERT_TRUE(fields >> e.group >> e.name >> e.bytes) << line;
+        ASSERT_TRUE(fields >> e.name >> e.bytes) << line;
         EXPECT_TRUE(names.insert(e.name).second) << "exported twice: " << e.name;
         exports.push_back(e);
     }
     ASSERT_EQ(exports.size(), 5 + registration_table.size());
-    const std::set<std::string> entry_points = {"xlAutoOpen", "xlAutoClose", "xlAutoFree12",
-                                                "xlAddInManagerInfo12", "SetExcel12EntryPt"};
+    const std::vector<std::pair<std::string, int>> entry_points = {
+        {"xlAutoOpen", 0}, {"xlAutoClose", 0}, {"xlAutoFree12", 4}, {"xlAddInManagerInfo12", 4},
+        {"SetExcel12EntryPt", 4}};
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(exports[i].group, "addin");
-        EXPECT_TRUE(entry_points.contains(exports[i].name)) << exports[i].name;
+        EXPECT_EQ(exports[i].name, entry_points[i].first);
+        EXPECT_EQ(exports[i].bytes, entry_points[i].second) << exports[i].name;
     }
     for (std::size_t i = 0; i < registration_table.size(); ++i) {
         const Registration& row = registration_table[i];
         const Export& e = exports[5 + i];
         EXPECT_EQ(e.name, std::string(row.name.begin(), row.name.end()));
         int bytes = 0;
-        for (const char16_t letter : row.type_text.substr(1)) {
-            bytes += letter == u'B' ? 8 : letter == u'#' ? 0 : 4;  // a double, or a pointer
+        for (const char16_t letter : row.type_text.substr(1, argument_count(row.type_text))) {
+            bytes += letter == u'B' ? 8 : 4;  // a double, or a pointer
         }
         EXPECT_EQ(e.bytes, bytes) << e.name;
-        EXPECT_TRUE(e.group == "water" || e.group == "gas" || e.group == "medium") << e.name;
     }
 }
 
