@@ -187,6 +187,20 @@ TEST(Language, FromTheLocaleEnvironment) {
     }
 }
 
+// A family's type text: its letters, then the mark of the family.
+TEST(TypeText, LettersThenTheFamilysMark) {
+    using registration_detail::Mark;
+    const struct {
+        Mark mark;
+        std::u16string_view expected;
+    } cases[] = {{Mark::plain, u"QBBU"}, {Mark::macro_sheet, u"QBBU#"}, {Mark::thread_safe, u"QBBU$"}};
+    for (const auto& c : cases) {
+        const auto text = registration_detail::type_text(u"Q", u"(B, B, U)", c.mark);
+        EXPECT_EQ(std::u16string_view(text.letters.data(), text.size), c.expected);
+        EXPECT_EQ(argument_count(c.expected), 3u);
+    }
+}
+
 // The export list the build wrote from the table: five entry points, then every
 // worksheet function in table order, each with the argument bytes its 32-bit stdcall
 // symbol carries.
