@@ -69,9 +69,9 @@ TEST_F(Registering, RegistersTheFunctionsOfThisModuleInTableOrder) {
     const auto calls = calls_of(xlfRegister);
     ASSERT_EQ(calls.size(), exported_here.size());
     const std::u16string path = test_addin_path;
-    expect_registration(calls[1], {path, u"tsat_p", u"BB", u"tsat_p", u"pressure", u"Vestrand", u"", u"",
+    expect_registration(calls[1], {path, u"tsat_p", u"BB$", u"tsat_p", u"pressure", u"Vestrand", u"", u"",
                                    u"Water saturation temperature as a function of pressure", u"[bar]", u""});
-    expect_registration(calls[4], {path, u"h_ptX", u"QBBUQ", u"h_ptX",
+    expect_registration(calls[4], {path, u"h_ptX", u"QBBUQ$", u"h_ptX",
                                    u"pressure;temperature;massComposition;ashContent", u"Vestrand", u"", u"",
                                    u"Entalpy of gas mixture as a function of pressure, temperature, mass "
                                    u"composition and ash content",
@@ -91,7 +91,7 @@ TEST_F(Registering, RussianTexts) {
     xlAutoOpen();
     const auto calls = calls_of(xlfRegister);
     ASSERT_EQ(calls.size(), exported_here.size());
-    expect_registration(calls[0], {test_addin_path, u"h_pt", u"BBB", u"h_pt",
+    expect_registration(calls[0], {test_addin_path, u"h_pt", u"BBB$", u"h_pt",
                                    u"давление;температура", u"Kalvora", u"", u"",
                                    u"Энтальпия воды как функция от давления и температуры", u"[бар]", u"[°C]",
                                    u""});
@@ -199,6 +199,23 @@ TEST(TypeText, LettersThenTheFamilysMark) {
         EXPECT_EQ(std::u16string_view(text.letters.data(), text.size), c.expected);
         EXPECT_EQ(argument_count(c.expected), 3u);
     }
+}
+
+// Excel calculates a function registered thread-safe ("$") on any calculation thread;
+// one that may call macro-sheet functions ("#": X_Y, Y_X and loadCmp ask for their
+// calling cell, saveCmp writes a file) may not carry both marks. Every other function
+// keeps no state and is registered thread-safe.
+TEST(RegistrationTable, ThreadSafeIsEveryFunctionButTheMacroSheetOnes) {
+    const std::set<std::u16string_view> macro_sheet = {u"X_Y", u"Y_X", u"loadCmp", u"saveCmp"};
+    std::size_t thread_safe = 0;
+    for (const Registration& row : registration_table) {
+        const std::string name(row.name.begin(), row.name.end());
+        const bool macro = macro_sheet.contains(row.name);
+        EXPECT_EQ(row.type_text.ends_with(u'$'), !macro) << name;
+        EXPECT_EQ(row.type_text.find(u'#') != std::u16string_view::npos, macro) << name;
+        thread_safe += row.type_text.ends_with(u'$') ? 1 : 0;
+    }
+    EXPECT_EQ(thread_safe, 151u);
 }
 
 // The export list the build wrote from the table: five entry points, then every

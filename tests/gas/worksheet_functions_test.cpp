@@ -8,6 +8,7 @@
 
 #include "host/evaluate.h"
 #include "host/os.h"
+#include "host/recalculation.h"
 
 namespace {
 
@@ -217,6 +218,21 @@ TEST_F(GasFunctions, CompositionArguments) {
     }
     EXPECT_NEAR(number("=h_ptX(1;100;A1:B4)"), number("=h_ptX(1;100;A1:B2)") + 0.01 * number("=h_ptX(1;100;\"Ar\")"),
                 1e-12);
+}
+
+TEST_F(GasFunctions, CompositionNotYetCalculatedIsReadWhenItIs) {
+    // Both formulas come before the percentages they read, in reading order: on a
+    // calculation thread each meets them uncalculated first and is called again.
+    set_cells(sheet, cell("A1"), {{"=M_Y(B2:C3)", "=h_ptY(1;100;B2:C3;0.05)"},
+                                  {"", "N2", "=100-C3"},
+                                  {"", "O2", "=7*3"}});
+    recalculate(host, sheet);
+    EXPECT_EQ(host.uncalculated_answers, 2);
+    EXPECT_EQ(host.stats.foreign_frees, 0) << "nothing to free after xlretUncalced";
+    EXPECT_NEAR(cell_value(sheet, cell("A1")).number, 28.850334, 1e-6);
+    // The same as calculated with the percentages in place.
+    EXPECT_EQ(cell_value(sheet, cell("A1")), eval("=M_Y(B2:C3)"));
+    EXPECT_EQ(cell_value(sheet, cell("B1")), eval("=h_ptY(1;100;B2:C3;0.05)"));
 }
 
 TEST_F(GasFunctions, ErrorTextsInRussian) {
