@@ -1,10 +1,13 @@
-// The host's one worksheet: cells addressed by 1-based row and column, each holding a
-// constant or a formula and, once calculated, the formula's value.
+// The host's worksheets: cells addressed by 1-based row and column, each holding a
+// constant or a formula and, once calculated, the formula's value; every sheet named
+// by its workbook and its own name, as Excel names it ("[Book1.xlsx]Sheet2"); the open
+// workbooks as one list of sheets with one of them active.
 #pragma once
 
 #include <compare>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -81,8 +84,28 @@ struct Cell {
 // Cells in reading order: row by row, left to right. The map never drops a cell while a
 // recalculation runs, so references to cells stay valid across writes.
 struct Sheet {
+    std::string book = "Book1.xlsx";
+    std::string name = "Sheet1";
     std::map<CellAddress, Cell> cells;
 };
+
+// The open workbooks: their sheets in the order they were opened, each workbook's in
+// its own order. Sheets keep their place in memory while others are added.
+struct Workspace {
+    std::list<Sheet> sheets;
+    Sheet* active = nullptr;  // the active sheet of the active workbook
+};
+
+// "[Book1.xlsx]Sheet2", the name Excel gives a sheet in references and xlSheetNm.
+std::string sheet_title(const Sheet& sheet);
+// The book and sheet of a title "[Book]Sheet", also quoted as in a formula
+// ('[My Book.xlsx]My Sheet', with '' for a quote); false for any other text.
+bool parse_sheet_title(std::string_view title, std::string& book, std::string& name);
+// The sheet of that book and name (ignoring ASCII letter case, as Excel does), or null.
+Sheet* find_sheet(Workspace& workspace, std::string_view book, std::string_view name);
+// The sheet of that book and name, added empty at the end when there is none. The
+// first sheet added becomes the active one.
+Sheet& add_sheet(Workspace& workspace, std::string_view book, std::string_view name);
 
 void set_value(Sheet& sheet, CellAddress address, Value value);
 // `formula` begins with "=".
