@@ -54,6 +54,8 @@ bool has_book(const std::string& book) {
                        [&](const Sheet* sheet) { return same_ignoring_case(sheet->book, book); });
 }
 
+AutomationStats statistics;
+
 std::string text_of(const VARIANTARG& v) {
     const auto* text = reinterpret_cast<const char16_t*>(v.bstrVal);
     return to_utf8(std::u16string(text, text == nullptr ? 0 : SysStringLen(v.bstrVal)));
@@ -66,7 +68,12 @@ struct AutomationObject final : IDispatch {
     std::string sheet;
     ULONG references = 1;
 
-    AutomationObject(Kind k, std::string b, std::string s) : kind(k), book(std::move(b)), sheet(std::move(s)) {}
+    AutomationObject(Kind k, std::string b, std::string s) : kind(k), book(std::move(b)), sheet(std::move(s)) {
+        ++statistics.live_objects;
+    }
+    ~AutomationObject() { --statistics.live_objects; }
+    AutomationObject(const AutomationObject&) = delete;
+    AutomationObject& operator=(const AutomationObject&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (object == nullptr) {
@@ -98,6 +105,7 @@ struct AutomationObject final : IDispatch {
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
 
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        ++statistics.name_lookups;
         if (names == nullptr || ids == nullptr || count != 1 || names[0] == nullptr) {
             return E_INVALIDARG;
         }
@@ -191,7 +199,16 @@ struct AutomationObject final : IDispatch {
         } else {
             return DISP_E_TYPEMISMATCH;
         }
-        return write_cell(*written, row.lVal, column.lVal, std::move(cell)) ? S_OK : E_INVALIDARG;
+        Target& sheets = target();
+        if (sheets.puts_left == 0) {
+            return E_FAIL;
+        }
+        if (!write_cell(*written, row.lVal, column.lVal, std::move(cell))) {
+            return E_INVALIDARG;
+        }
+        sheets.puts_left -= sheets.puts_left > 0 ? 1 : 0;
+        ++statistics.puts;
+        return S_OK;
     }
 };
 
@@ -216,6 +233,9 @@ void start(std::vector<Sheet*> sheets, Sheet* active, AutomationRoutes routes) {
     target.active = active;
     target.window = routes != AutomationRoutes::table;
     target.table = routes != AutomationRoutes::window;
+    target.puts_left = -1;
+    host_automation::statistics.name_lookups = 0;
+    host_automation::statistics.puts = 0;
     host_automation::open_platform_side();
 }
 
@@ -240,3 +260,7 @@ std::intptr_t automation_window() {
     const host_automation::Target& target = host_automation::target();
     return target.sheets.empty() || !target.window ? 0 : host_automation::platform_window();
 }
+
+const AutomationStats& automation_stats() { return host_automation::statistics; }
+
+void limit_automation_puts(long puts) { host_automation::target().puts_left = puts < 0 ? -1 : puts; }

@@ -22,3 +22,15 @@ void stop_automation();
 // The main window's handle while automation runs through it (on Linux a token the
 // program's exported lookup knows); 0 otherwise.
 std::intptr_t automation_window();
+
+// What the object model saw, for tests: objects handed out and not yet released,
+// member names looked up, cells set. start_automation counts anew (live objects go on).
+struct AutomationStats {
+    long live_objects = 0;
+    long name_lookups = 0;
+    long puts = 0;
+};
+const AutomationStats& automation_stats();
+// For tests of failures part-way: from now on `puts` more cells can be set and every
+// later put fails; a negative number lifts the limit, as start_automation does.
+void limit_automation_puts(long puts);

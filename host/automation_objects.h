@@ -21,6 +21,7 @@ struct Target {
     Sheet* active = nullptr;
     bool window = false;  // offered through the main window
     bool table = false;   // offered in the running-object table
+    long puts_left = -1;  // puts that may still succeed; negative: any number
 };
 Target& target();
 

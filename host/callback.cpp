@@ -294,6 +294,10 @@ int unregister_function(Host& host, int count, XLOPER12** arguments, XLOPER12* r
 }
 
 int answer(Host& host, int function, int count, XLOPER12** arguments, XLOPER12* result) {
+    ++host.calls[function];
+    if (host.failing_functions.count(function) != 0) {
+        return xlretFailed;
+    }
     switch (function) {
     case xlfRegister:
         return register_function(host, count, arguments, result);

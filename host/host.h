@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ struct Host {
     // calculated and the cell whose formula is running (none outside a cell).
     Sheet* sheet = nullptr;
     std::optional<CellAddress> caller;
+
+    // For tests of the add-in's failure paths: callbacks (by function number) that are
+    // answered xlretFailed, leaving the result untouched; and every callback counted by
+    // function number, failed ones included.
+    std::set<int> failing_functions;
+    std::map<int, long> calls;
 
     RecordStats stats;
     std::vector<FilledRecord> filled;               // handed out, not yet freed
