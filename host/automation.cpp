@@ -246,7 +246,7 @@ void start_automation(Workspace& workspace, AutomationRoutes routes) {
     for (Sheet& sheet : workspace.sheets) {
         sheets.push_back(&sheet);
     }
-    start(std::move(sheets), workspace.active, routes);
+    start(std::move(sheets), active_sheet(workspace), routes);
 }
 
 void start_automation(Sheet& sheet, AutomationRoutes routes) { start({&sheet}, &sheet, routes); }

@@ -186,9 +186,9 @@ int run(const Options& options) {
         std::string book;
         std::string name;
         parse_sheet_title(options.active, book, name);
-        workspace.active = &add_sheet(workspace, book, name);
+        activate(workspace, add_sheet(workspace, book, name));
     }
-    Sheet& active = workspace.active != nullptr ? *workspace.active : add_sheet(workspace, "Book1.xlsx", "Sheet1");
+    Sheet& active = active_sheet(workspace) != nullptr ? *active_sheet(workspace) : add_sheet(workspace, "Book1.xlsx", "Sheet1");
     if (options.locale && !set_addin_language(*options.locale)) {
         std::cerr << "kalvora-host: cannot set the locale " << *options.locale << "\n";
         return 2;

@@ -336,8 +336,22 @@ Sheet& add_sheet(Workspace& workspace, std::string_view book, std::string_view n
     Sheet& sheet = workspace.sheets.emplace_back();
     sheet.book = std::string(book);
     sheet.name = std::string(name);
-    if (workspace.active == nullptr) {
-        workspace.active = &sheet;
-    }
     return sheet;
+}
+
+void activate(Workspace& workspace, const Sheet& sheet) {
+    std::size_t place = 0;
+    for (const Sheet& s : workspace.sheets) {
+        if (&s == &sheet) {
+            workspace.active = place;
+        }
+        ++place;
+    }
+}
+
+Sheet* active_sheet(Workspace& workspace) {
+    if (workspace.active >= workspace.sheets.size()) {
+        return nullptr;
+    }
+    return &*std::next(workspace.sheets.begin(), static_cast<std::ptrdiff_t>(workspace.active));
 }

@@ -93,7 +93,7 @@ struct Sheet {
 // its own order. Sheets keep their place in memory while others are added.
 struct Workspace {
     std::list<Sheet> sheets;
-    Sheet* active = nullptr;  // the active sheet of the active workbook
+    std::size_t active = 0;  // the active sheet of the active workbook, by its place
 };
 
 // "[Book1.xlsx]Sheet2", the name Excel gives a sheet in references and xlSheetNm.
@@ -103,9 +103,12 @@ std::string sheet_title(const Sheet& sheet);
 bool parse_sheet_title(std::string_view title, std::string& book, std::string& name);
 // The sheet of that book and name (ignoring ASCII letter case, as Excel does), or null.
 Sheet* find_sheet(Workspace& workspace, std::string_view book, std::string_view name);
-// The sheet of that book and name, added empty at the end when there is none. The
-// first sheet added becomes the active one.
+// The sheet of that book and name, added empty at the end when there is none.
 Sheet& add_sheet(Workspace& workspace, std::string_view book, std::string_view name);
+// Makes `sheet`, one of the workspace's, the active one.
+void activate(Workspace& workspace, const Sheet& sheet);
+// The active sheet; null when the workspace has no sheets.
+Sheet* active_sheet(Workspace& workspace);
 
 void set_value(Sheet& sheet, CellAddress address, Value value);
 // `formula` begins with "=".
