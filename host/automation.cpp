@@ -3,7 +3,6 @@
 #include "host/automation.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "host/automation_objects.h"
 #include "host/text.h"
@@ -33,16 +32,10 @@ bool member_named(const OLECHAR* name, const char* expected) {
 
 bool same_iid(REFIID a, REFIID b) { return std::memcmp(&a, &b, sizeof(IID)) == 0; }
 
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The sheet an object names, or null when it is gone or automation has stopped.
 Sheet* find_target_sheet(const std::string& book, const std::string& name) {
     for (Sheet* sheet : target().sheets) {
-        if (same_ignoring_case(sheet->book, book) && same_ignoring_case(sheet->name, name)) {
+        if (same_name(sheet->book, book) && same_name(sheet->name, name)) {
             return sheet;
         }
     }
@@ -51,7 +44,7 @@ Sheet* find_target_sheet(const std::string& book, const std::string& name) {
 
 bool has_book(const std::string& book) {
     return std::any_of(target().sheets.begin(), target().sheets.end(),
-                       [&](const Sheet* sheet) { return same_ignoring_case(sheet->book, book); });
+                       [&](const Sheet* sheet) { return same_name(sheet->book, book); });
 }
 
 AutomationStats statistics;

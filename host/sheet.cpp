@@ -286,15 +286,11 @@ Value cell_value(const Sheet& sheet, CellAddress address) {
     return cell == nullptr ? Value{} : cell->value;
 }
 
-namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
+bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
-
-}  // namespace
 
 std::string sheet_title(const Sheet& sheet) { return "[" + sheet.book + "]" + sheet.name; }
 
@@ -322,7 +318,7 @@ bool parse_sheet_title(std::string_view title, std::string& book, std::string& n
 
 Sheet* find_sheet(Workspace& workspace, std::string_view book, std::string_view name) {
     for (Sheet& sheet : workspace.sheets) {
-        if (same_ignoring_case(sheet.book, book) && same_ignoring_case(sheet.name, name)) {
+        if (same_name(sheet.book, book) && same_name(sheet.name, name)) {
             return &sheet;
         }
     }

@@ -101,7 +101,10 @@ std::string sheet_title(const Sheet& sheet);
 // The book and sheet of a title "[Book]Sheet", also quoted as in a formula
 // ('[My Book.xlsx]My Sheet', with '' for a quote); false for any other text.
 bool parse_sheet_title(std::string_view title, std::string& book, std::string& name);
-// The sheet of that book and name (ignoring ASCII letter case, as Excel does), or null.
+// Names of books and sheets are the same when they differ at most in ASCII letter case,
+// as Excel compares them.
+bool same_name(std::string_view a, std::string_view b);
+// The sheet of that book and name, or null.
 Sheet* find_sheet(Workspace& workspace, std::string_view book, std::string_view name);
 // The sheet of that book and name, added empty at the end when there is none.
 Sheet& add_sheet(Workspace& workspace, std::string_view book, std::string_view name);

@@ -124,6 +124,8 @@ TEST_F(CompositionCells, BlocksOverTheFormulaOrItsInputsAreRefused) {
         EXPECT_EQ(result, text_value(automation_error)) << c.formula << " in " << c.at;
         expect_only_block(books, now, calling, {}, 0);
     }
+    // Refused before Excel is even asked for the sheet.
+    EXPECT_EQ(host.calls.count(xlSheetNm), 0u);
 }
 
 TEST_F(CompositionCells, ExcelOutOfReachWritesNothing) {
