@@ -108,13 +108,20 @@ CellValue::~CellValue() { VariantClear(&value); }
 
 bool connect_excel_window(std::intptr_t main_window, IDispatch** app) {
     release(app);
-    IDispatch* window = platform::native_window_object(main_window);
-    if (window == nullptr) {
-        return false;
+    // The workbook windows answer with a Window, whose Application is the one we run
+    // in; other windows answer nothing, or an object without an Application.
+    for (const std::intptr_t child : platform::child_windows(main_window)) {
+        IDispatch* window = platform::native_window_object(child);
+        if (window == nullptr) {
+            continue;
+        }
+        const bool found = property_get(window, application_member, app);
+        window->Release();
+        if (found) {
+            return true;
+        }
     }
-    const bool found = property_get(window, application_member, app);
-    window->Release();
-    return found;
+    return false;
 }
 
 bool connect_excel(IDispatch** app) {

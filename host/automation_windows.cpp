@@ -45,7 +45,13 @@ void create_windows() {
     main_window = CreateWindowExW(0, L"KalvoraHostMain", L"kalvora-host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
                                   nullptr, nullptr, instance, nullptr);
     if (main_window != nullptr) {
-        CreateWindowExW(0, L"KalvoraHostWorkbook", L"workbook", WS_CHILD, 0, 0, 600, 400, main_window, nullptr,
+        // Other windows beside the workbook's, as a real main window has: asked for the
+        // object model, they answer nothing of their own.
+        CreateWindowExW(0, L"KalvoraHostMain", L"bar", WS_CHILD, 0, 0, 600, 20, main_window, nullptr, instance,
+                        nullptr);
+        CreateWindowExW(0, L"KalvoraHostWorkbook", L"workbook", WS_CHILD, 0, 20, 600, 400, main_window, nullptr,
+                        instance, nullptr);
+        CreateWindowExW(0, L"KalvoraHostMain", L"status", WS_CHILD, 0, 420, 600, 20, main_window, nullptr,
                         instance, nullptr);
     }
 }

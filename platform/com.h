@@ -181,14 +181,18 @@ using NativeObjectLookup = HRESULT (*)(std::intptr_t main_window, IDispatch** wi
 #endif
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
-// The object model's Window behind one of the workbook windows of Excel's main window
-// `main_window` (the handle xlGetHwnd answers), with a reference for the caller; null
-// when none answers. Windows asks the main window's child windows for their native
-// object model through the accessibility interface (OBJID_NATIVEOM); Linux asks the
-// host program's export "KalvoraNativeObjectModel".
-IDispatch* native_window_object(std::intptr_t main_window);
+// The windows inside Excel's main window `main_window` (the handle xlGetHwnd answers),
+// among them its workbook windows. Linux has no windows: the main window stands alone.
+std::vector<std::intptr_t> child_windows(std::intptr_t main_window);
+
+// The object model's Window that `window` offers, with a reference for the caller;
+// null when it offers none. Windows asks the window for its native object model
+// through the accessibility interface (OBJID_NATIVEOM); Linux asks the host program's
+// export "KalvoraNativeObjectModel".
+IDispatch* native_window_object(std::intptr_t window);
 
 }  // namespace platform

@@ -82,13 +82,15 @@ HRESULT GetActiveObject(REFCLSID clsid, void*, IUnknown** object) {
 
 namespace platform {
 
-IDispatch* native_window_object(std::intptr_t main_window) {
+std::vector<std::intptr_t> child_windows(std::intptr_t main_window) { return {main_window}; }
+
+IDispatch* native_window_object(std::intptr_t window) {
     const auto lookup = reinterpret_cast<NativeObjectLookup>(program_symbol("KalvoraNativeObjectModel"));
-    IDispatch* window = nullptr;
-    if (lookup == nullptr || lookup(main_window, &window) != S_OK) {
+    IDispatch* object = nullptr;
+    if (lookup == nullptr || lookup(window, &object) != S_OK) {
         return nullptr;
     }
-    return window;
+    return object;
 }
 
 }  // namespace platform

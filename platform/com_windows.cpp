@@ -1,6 +1,6 @@
-// Reaching the object model of the Excel that has loaded the add-in: its workbook
-// windows answer the accessibility request for their native object model with a
-// Window object. The accessibility library is loaded on first use, so that the add-in
+// Reaching the object model of the Excel that has loaded the add-in: the windows inside
+// its main window, of which the workbook windows answer the accessibility request for
+// their native object model with a Window object. The accessibility library is loaded on first use, so that the add-in
 // imports nothing more at load.
 #include <vector>
 
@@ -24,34 +24,30 @@ AccessibleObjectLookup accessible_object_lookup() {
 }
 
 BOOL CALLBACK collect_window(HWND window, LPARAM windows) {
-    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    reinterpret_cast<std::vector<std::intptr_t>*>(windows)->push_back(reinterpret_cast<std::intptr_t>(window));
     return TRUE;
 }
 
 }  // namespace
 
-IDispatch* native_window_object(std::intptr_t main_window) {
+std::vector<std::intptr_t> child_windows(std::intptr_t main_window) {
     const HWND main = reinterpret_cast<HWND>(main_window);
-    if (main == nullptr || !IsWindow(main)) {
-        return nullptr;
+    std::vector<std::intptr_t> windows;
+    if (main != nullptr && IsWindow(main)) {
+        EnumChildWindows(main, collect_window, reinterpret_cast<LPARAM>(&windows));
     }
+    return windows;
+}
+
+IDispatch* native_window_object(std::intptr_t window) {
     static const AccessibleObjectLookup lookup = accessible_object_lookup();
-    if (lookup == nullptr) {
+    IDispatch* object = nullptr;
+    if (lookup == nullptr ||
+        lookup(reinterpret_cast<HWND>(window), static_cast<DWORD>(native_object_model_id), IID_IDispatch,
+               reinterpret_cast<void**>(&object)) != S_OK) {
         return nullptr;
     }
-    // The workbook windows are descendants of the main window; the first that answers
-    // gives the Window, whose Application is the one we run in.
-    std::vector<HWND> windows;
-    EnumChildWindows(main, collect_window, reinterpret_cast<LPARAM>(&windows));
-    for (HWND window : windows) {
-        IDispatch* object = nullptr;
-        if (lookup(window, static_cast<DWORD>(native_object_model_id), IID_IDispatch,
-                   reinterpret_cast<void**>(&object)) == S_OK &&
-            object != nullptr) {
-            return object;
-        }
-    }
-    return nullptr;
+    return object;
 }
 
 }  // namespace platform
