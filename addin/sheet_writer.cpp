@@ -5,8 +5,6 @@
 namespace addin {
 namespace {
 
-constexpr int message_automation = 1005;
-
 // The sheet's extent, as Excel's grid has it.
 constexpr int last_row = 1048576;
 constexpr int last_column = 16384;
@@ -42,22 +40,22 @@ void check_block_placement(const XLOPER12& caller, std::span<const CellArea> are
         check(area.first_row >= 1 && area.first_column >= 1 && area.first_row <= area.last_row &&
                   area.first_column <= area.last_column && area.last_row <= last_row &&
                   area.last_column <= last_column,
-              message_automation);
-        check(calling.row == 0 || !covers(area, calling.row, calling.column), message_automation);
+              message::automation_error);
+        check(calling.row == 0 || !covers(area, calling.row, calling.column), message::automation_error);
         for (const XLOPER12* input : inputs) {
             if (input == nullptr || input->xltype != xltypeSRef) {
                 continue;
             }
             const XLREF12& r = input->val.sref.ref;
             const CellArea cells{r.rwFirst + 1, r.colFirst + 1, r.rwLast + 1, r.colLast + 1};
-            check(!intersect(area, cells), message_automation);
+            check(!intersect(area, cells), message::automation_error);
         }
     }
 }
 
 void open_caller_sheet(const XLOPER12& caller, CallerSheet& target) {
     // Only a cell has a sheet; the C API names it.
-    check(caller.xltype == xltypeSRef, message_automation);
+    check(caller.xltype == xltypeSRef, message::automation_error);
     std::u16string full_name;
     XLOPER12 answer{};
     if (Excel12(xlSheetNm, &answer, 1, const_cast<XLOPER12*>(&caller)) == xlretSuccess) {
@@ -66,7 +64,7 @@ void open_caller_sheet(const XLOPER12& caller, CallerSheet& target) {
     }
     std::u16string book;
     std::u16string sheet;
-    check(split_sheet_name(full_name, book, sheet), message_automation);
+    check(split_sheet_name(full_name, book, sheet), message::automation_error);
 
     // The Excel that loaded us owns the main window xlGetHwnd names; the running-object
     // table may hold another instance, or none until Excel first loses the focus.
@@ -77,19 +75,19 @@ void open_caller_sheet(const XLOPER12& caller, CallerSheet& target) {
         xl_release(&answer);
     }
     if (window == 0 || !connect_excel_window(window, &target.app.pointer)) {
-        check(connect_excel(&target.app.pointer), message_automation);
+        check(connect_excel(&target.app.pointer), message::automation_error);
     }
-    check(get_workbook(target.app.pointer, book, &target.book.pointer), message_automation);
-    check(get_worksheet(target.book.pointer, sheet, &target.sheet.pointer), message_automation);
-    check(get_cells(target.sheet.pointer, &target.cells.pointer), message_automation);
+    check(get_workbook(target.app.pointer, book, &target.book.pointer), message::automation_error);
+    check(get_worksheet(target.book.pointer, sheet, &target.sheet.pointer), message::automation_error);
+    check(get_cells(target.sheet.pointer, &target.cells.pointer), message::automation_error);
 }
 
 void put_number(const CallerSheet& target, int row, int column, double value) {
-    check(put_cell(target.cells.pointer, row, column, CellValue(value).value), message_automation);
+    check(put_cell(target.cells.pointer, row, column, CellValue(value).value), message::automation_error);
 }
 
 void put_text(const CallerSheet& target, int row, int column, std::u16string_view text) {
-    check(put_cell(target.cells.pointer, row, column, CellValue(text).value), message_automation);
+    check(put_cell(target.cells.pointer, row, column, CellValue(text).value), message::automation_error);
 }
 
 }  // namespace addin

@@ -5,6 +5,7 @@
 
 #include "addin/errors.h"
 #include "addin/sheet_writer.h"
+#include "addin/worksheet_functions.h"
 #include "addin/xl_values.h"
 #include "gas/composition.h"
 #include "gas/composition_input.h"
@@ -13,17 +14,15 @@ namespace {
 
 enum class Conversion { volume_to_mass, mass_to_volume };
 
-constexpr int message_automation = 1005;
-
 // The names in the first column, fractions x 100 in the second, one row per entry.
 void write_composition(const XLOPER12& caller, const XLOPER12* input, CellPosition target,
                        const gas::GasMixture& mixture, std::span<const double> fractions) {
     check(mixture.count >= 0 && mixture.count <= gas::component_count &&
               fractions.size() >= static_cast<std::size_t>(mixture.count),
-          message_automation);
+          message::automation_error);
     for (int i = 0; i < mixture.count; ++i) {
         const int index = mixture.component_index[static_cast<std::size_t>(i)];
-        check(index >= 0 && index < gas::component_count, message_automation);
+        check(index >= 0 && index < gas::component_count, message::automation_error);
     }
     if (mixture.count > 0) {
         const addin::CellArea block[] = {
@@ -49,7 +48,7 @@ XLOPER12* write_converted_composition(XLOPER12* composition, XLOPER12* topLeftCe
         if (topLeftCell != nullptr && topLeftCell->xltype == xltypeSRef) {
             target = cell_position(*topLeftCell);
         }
-        check(target.row != 0 && target.column != 0, 1004);
+        check(target.row != 0 && target.column != 0, message::invalid_top_left_cell);
 
         if (conversion == Conversion::volume_to_mass) {
             const gas::GasMixture mixture = gas::read_volume_composition(composition);

@@ -179,10 +179,10 @@ TEST_F(Commands, LoadCmpFailuresInTheirOrder) {
     EXPECT_EQ(written_cells(), 7);
 
     // No sheet to write into, or no Excel at all: nothing is written.
-    host.failing_functions = {xlSheetNm};
+    host.controls.failing = {{xlSheetNm, xlretFailed}};
     EXPECT_EQ(load(quoted_source()), text_value(automation_error));
     EXPECT_EQ(written_cells(), 0);
-    host.failing_functions.clear();
+    host.controls.failing.clear();
     EXPECT_EQ(load(quoted_source(), CellAddress{2, 2}, std::nullopt), text_value(automation_error));
     EXPECT_EQ(written_cells(), 0);
     // A top-left cell given, but no calling cell whose sheet it is on.

@@ -125,29 +125,29 @@ TEST_F(CompositionCells, BlocksOverTheFormulaOrItsInputsAreRefused) {
         expect_only_block(books, now, calling, {}, 0);
     }
     // Refused before Excel is even asked for the sheet.
-    EXPECT_EQ(host.calls.count(xlSheetNm), 0u);
+    EXPECT_EQ(host.controls.counts.count(xlSheetNm), 0u);
 }
 
 TEST_F(CompositionCells, ExcelOutOfReachWritesNothing) {
     const struct {
         const char* what;
         std::optional<AutomationRoutes> routes;
-        std::set<int> failing;
+        std::map<int, int> failing;
         std::optional<CellAddress> at;
     } cases[] = {
         {"no object model offered", std::nullopt, {}, cell("B5")},
-        {"the caller's sheet not named", AutomationRoutes::both, {xlSheetNm}, cell("B5")},
-        {"no main window and nothing in the table", AutomationRoutes::window, {xlGetHwnd}, cell("B5")},
+        {"the caller's sheet not named", AutomationRoutes::both, {{xlSheetNm, xlretFailed}}, cell("B5")},
+        {"no main window and nothing in the table", AutomationRoutes::window, {{xlGetHwnd, xlretFailed}}, cell("B5")},
         {"not called from a cell", AutomationRoutes::both, {}, std::nullopt},
     };
     for (const auto& c : cases) {
         Workspace now = books;
         Sheet& calling = *find_sheet(now, "Book1.xlsx", "Sheet2");
-        host.failing_functions = c.failing;
+        host.controls.failing = c.failing;
         EXPECT_EQ(calculate(now, calling, "=X_Y(A1:B2;C10)", c.at, c.routes), text_value(automation_error)) << c.what;
         expect_only_block(books, now, calling, {}, 0);
     }
-    host.failing_functions.clear();
+    host.controls.failing.clear();
 }
 
 TEST_F(CompositionCells, OtherFailuresKeepTheirOrder) {
