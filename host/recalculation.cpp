@@ -440,3 +440,14 @@ void recalculate(Host& host, Sheet& sheet) {
     CalculationThreads this_thread(1);
     recalculate(host, sheet, this_thread);
 }
+
+void recalculate(Host& host, Workspace& workspace, CalculationThreads& threads) {
+    for (Sheet& sheet : workspace.sheets) {
+        recalculate(host, sheet, threads);
+    }
+}
+
+void recalculate(Host& host, Workspace& workspace) {
+    CalculationThreads this_thread(1);
+    recalculate(host, workspace, this_thread);
+}

@@ -61,3 +61,6 @@ private:
 void recalculate(Host& host, Sheet& sheet, CalculationThreads& threads);
 // The same on the calling thread alone.
 void recalculate(Host& host, Sheet& sheet);
+// Every sheet of the workspace, one after another in its order.
+void recalculate(Host& host, Workspace& workspace, CalculationThreads& threads);
+void recalculate(Host& host, Workspace& workspace);
