@@ -1,6 +1,7 @@
 #include "host/evaluate.h"
 
 #include <cmath>
+#include <memory>
 
 #include "host/formula.h"
 #include "host/text.h"
@@ -29,7 +30,7 @@ void note(Calculation& c, std::string text) {
     }
 }
 
-Value evaluate_cell(Calculation& c, CellAddress address);
+bool calculate_into(Calculation& outer, CellAddress address, Cell& cell, const ParsedFormula* parsed = nullptr);
 
 // Makes sure every formula inside `range` has its value; #REF! when one of them is
 // being calculated further up (a cycle).
@@ -51,7 +52,7 @@ std::optional<Value> calculate_range(Calculation& c, const CellRange& range) {
             return error_value(xlerrRef);
         }
         if (it->second.state == CellState::pending) {
-            evaluate_cell(c, it->first);
+            calculate_into(c, it->first, it->second);
         }
     }
     return std::nullopt;
@@ -130,13 +131,12 @@ Argument call_function(Calculation& c, const Expression& e) {
         note(c, "unknown function " + e.name);
         return value_argument(error_value(xlerrName));
     }
-    // On a calculation thread a reference passed as such (U) is left to the function,
-    // which may or may not read its cells: xlCoerce tells it when they are not ready.
-    const std::u16string letters = c.status != nullptr ? type_letters(*registration) : u"";
     std::vector<Argument> arguments;
     for (std::size_t i = 0; i < e.operands.size(); ++i) {
         arguments.push_back(evaluate(c, e.operands[i]));
-        const bool passed_as_reference = i + 1 < letters.size() && letters[i + 1] == u'U';
+        // On a calculation thread a reference passed as such (U) is left to the function,
+        // which may or may not read its cells: xlCoerce tells it when they are not ready.
+        const bool passed_as_reference = c.status != nullptr && passes_reference(*registration, i);
         if (arguments.back().kind == Argument::Kind::reference && !passed_as_reference) {
             if (auto failed = calculate_range(c, arguments.back().range)) {
                 return value_argument(*failed);
@@ -235,11 +235,12 @@ Value formula_value(Calculation& c, const ParsedFormula& parsed) {
 // Calculates a pending cell's formula (`parsed`, else read from the cell) into the
 // cell; false, and the cell left pending, when a calculation thread met a cell that is
 // not calculated yet.
-bool calculate_into(Calculation& outer, CellAddress address, Cell& cell, const ParsedFormula* parsed = nullptr) {
-    ParsedFormula read;
+bool calculate_into(Calculation& outer, CellAddress address, Cell& cell, const ParsedFormula* parsed) {
+    // On the heap: formulas reaching formulas nest these calls deeply.
+    std::unique_ptr<ParsedFormula> read;
     if (parsed == nullptr) {
-        read = parse_formula(cell.formula);
-        parsed = &read;
+        read = std::make_unique<ParsedFormula>(parse_formula(cell.formula));
+        parsed = read.get();
     }
     Calculation c{outer.host, outer.sheet, address, outer.depth, {}, outer.status};
     cell.state = CellState::evaluating;
@@ -255,14 +256,6 @@ bool calculate_into(Calculation& outer, CellAddress address, Cell& cell, const P
         cell.state = CellState::done;
     }
     return true;
-}
-
-Value evaluate_cell(Calculation& outer, CellAddress address) {
-    Cell& cell = outer.sheet.cells[address];
-    if (cell.state == CellState::pending) {
-        calculate_into(outer, address, cell);
-    }
-    return cell.value;
 }
 
 }  // namespace

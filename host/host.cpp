@@ -215,6 +215,12 @@ std::u16string type_letters(const RegisteredFunction& registration) {
     return std::u16string(without_marks(registration_text(registration, 2)));
 }
 
+bool passes_reference(const RegisteredFunction& registration, std::size_t argument) {
+    const std::u16string_view type_text =
+        registration.arguments.size() > 2 ? std::u16string_view(registration.arguments[2].text) : u"";
+    return argument + 1 < type_text.size() && type_text[argument + 1] == u'U';
+}
+
 Value take_result(Host& host, XLOPER12* result, std::string* message) {
     if (result == nullptr) {
         set_message(message, "the add-in returned no record");

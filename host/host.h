@@ -136,6 +136,9 @@ std::u16string registration_text(const RegisteredFunction& registration, std::si
 bool thread_safe(const RegisteredFunction& registration);
 // The letters of the type text without its trailing marks ("QBBUQ" for "QBBUQ$").
 std::u16string type_letters(const RegisteredFunction& registration);
+// True when the type text takes the argument (0-based) as it stands, a reference
+// included (U).
+bool passes_reference(const RegisteredFunction& registration, std::size_t argument);
 
 // Copies the value of a record the add-in returned and, when it is flagged
 // xlbitDLLFree, hands it back to xlAutoFree12. A null record or one the host cannot
