@@ -15,35 +15,29 @@ namespace {
 // runtime's long-double routines are written for.
 const std::uint16_t runtime_control_word = 0x037F;
 
-class X87ControlWord {
-public:
-    X87ControlWord()
-    {
-        asm volatile("fnstcw %0" : "=m"(saved_));
-        if (saved_ != runtime_control_word) {
-            asm volatile("fldcw %0" : : "m"(runtime_control_word));
-        }
-    }
-    ~X87ControlWord()
-    {
-        if (saved_ != runtime_control_word) {
-            asm volatile("fldcw %0" : : "m"(saved_));
-        }
-    }
-    X87ControlWord(const X87ControlWord&) = delete;
-    X87ControlWord& operator=(const X87ControlWord&) = delete;
-
-private:
-    std::uint16_t saved_;
-};
+// Calls the runtime's `f` under that control word and puts the caller's back. On 32-bit
+// the result comes back on the x87 stack with more than double precision: it is rounded
+// to double (moved to an SSE register) while the fixed control word still holds.
+template <typename... Arguments>
+double under_runtime_control_word(double (*f)(Arguments...), Arguments... arguments)
+{
+    std::uint16_t saved;
+    asm volatile("fnstcw %0" : "=m"(saved) : : "memory");
+    asm volatile("fldcw %0" : : "m"(runtime_control_word) : "memory");
+    double result = f(arguments...);
+    asm volatile("" : "+x"(result));
+    asm volatile("fldcw %0" : : "m"(saved) : "memory");
+    return result;
+}
 
 }  // namespace
 
 extern "C" {
 
-// The runtime's thread-attach callback calls _fpreset, which runs fninit: in a thread
-// Excel creates after loading the add-in that would set the x87 unit to 64-bit precision
-// under Excel's own code. This definition takes the place of the runtime's.
+// The runtime's TLS callback has a thread-attach branch that calls _fpreset, which runs
+// fninit: reached, it would set the x87 unit of every thread Excel starts after loading
+// the add-in to 64-bit precision under Excel's own code. This definition takes the place
+// of the runtime's, so that no runtime version can do so.
 void _fpreset() {}
 
 // The link wraps these runtime functions (-Wl,--wrap=NAME): the add-in's calls come
@@ -53,28 +47,9 @@ double __real_exp(double);
 double __real_log(double);
 double __real_cbrt(double);
 
-double __wrap_pow(double x, double y)
-{
-    const X87ControlWord fixed;
-    return __real_pow(x, y);
-}
-
-double __wrap_exp(double x)
-{
-    const X87ControlWord fixed;
-    return __real_exp(x);
-}
-
-double __wrap_log(double x)
-{
-    const X87ControlWord fixed;
-    return __real_log(x);
-}
-
-double __wrap_cbrt(double x)
-{
-    const X87ControlWord fixed;
-    return __real_cbrt(x);
-}
+double __wrap_pow(double x, double y) { return under_runtime_control_word(__real_pow, x, y); }
+double __wrap_exp(double x) { return under_runtime_control_word(__real_exp, x); }
+double __wrap_log(double x) { return under_runtime_control_word(__real_log, x); }
+double __wrap_cbrt(double x) { return under_runtime_control_word(__real_cbrt, x); }
 
 }  // extern "C"

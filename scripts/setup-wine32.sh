@@ -7,18 +7,23 @@
 # packages are fetched with apt-get through a private configuration and unpacked with
 # dpkg-deb, and the machine keeps its architecture list, binfmt settings and files.
 #
-#   scripts/setup-wine32.sh        prints the folder; its wine64 runs 32-bit programs
+#   scripts/setup-wine32.sh           sets up (once) and prints the 32-bit loader
+#   scripts/setup-wine32.sh --loader  prints the 32-bit loader if set up, else fails
 #
 # The folder is $KALVORA_WINE32_DIR (default ~/.cache/kalvora-wine32). A finished set-up
 # is reused as it is; an interrupted one is finished (downloads already made are kept).
 set -euo pipefail
 dir=${KALVORA_WINE32_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kalvora-wine32}
 root=$dir/root
+loader=$root/usr/lib/wine/wine
 stamp=$dir/complete
 version=1
 if [[ -f $stamp && $(cat "$stamp") == "$version" ]]; then
-    echo "$dir"
+    echo "$loader"
     exit 0
+elif [[ ${1:-} == --loader ]]; then
+    echo "setup-wine32.sh: no 32-bit Wine in $dir (run scripts/setup-wine32.sh)" >&2
+    exit 1
 fi
 mkdir -p "$dir/apt/lists/partial" "$dir/apt/archives/partial" "$dir/debs"
 : >"$dir/apt/status"
@@ -63,7 +68,6 @@ done
 
 qemu=$root/usr/bin/qemu-i386
 [[ -x $qemu ]] || { echo "setup-wine32: no qemu-i386 among the unpacked packages" >&2; exit 1; }
-loader=$root/usr/lib/wine/wine
 [[ -x $loader ]] || { echo "setup-wine32: no i386 Wine loader among the unpacked packages" >&2; exit 1; }
 
 # Wine's user32 imports zlib1.dll, which Debian ships with the MinGW libraries, outside
@@ -89,4 +93,4 @@ exec "$qemu" -L "$root" -0 "\$0" "$loader.i386" "\$@"
 EOF
 chmod +x "$loader"
 echo "$version" >"$stamp"
-echo "$dir"
+echo "$loader"
