@@ -17,7 +17,7 @@ dir=${KALVORA_WINE32_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kalvora-wine32}
 root=$dir/root
 loader=$root/usr/lib/wine/wine
 stamp=$dir/complete
-version=1
+version=2
 if [[ -f $stamp && $(cat "$stamp") == "$version" ]]; then
     echo "$loader"
     exit 0
@@ -71,9 +71,10 @@ qemu=$root/usr/bin/qemu-i386
 [[ -x $loader ]] || { echo "setup-wine32: no i386 Wine loader among the unpacked packages" >&2; exit 1; }
 
 # Wine's user32 imports zlib1.dll, which Debian ships with the MinGW libraries, outside
-# the folders where Wine looks for its DLLs: put a copy beside the 64-bit ones (the
-# 32-bit side finds its copy in the prefix, where wine-run.sh puts it).
+# the folders where Wine looks for its DLLs: put a copy beside each half's (what a new
+# prefix's set-up needs; programs find theirs in the prefix, where wine-run.sh puts it).
 cp "$root/usr/x86_64-w64-mingw32/lib/zlib1.dll" "$root/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/"
+cp "$root/usr/i686-w64-mingw32/lib/zlib1.dll" "$root/usr/lib/i386-linux-gnu/wine/i386-windows/"
 
 # The i386 programs' own library cache, so that the emulated dynamic linker finds the
 # copy's i386 libraries and never the machine's /lib32.
