@@ -5,7 +5,7 @@
 # point, the region boundaries, the saturation line and points outside the range; the
 # printed values (shortest round-trip decimals) must agree to the last bit.
 #
-#   wine_bitness.sh HOST64 ADDIN64 HOST32 ADDIN32 EXPORTED_NAMES
+#   wine_bitness.sh HOST64 ADDIN64 HOST32 ADDIN32 EXPORT_LIST   (a build's exported_names.txt)
 #
 # Exit code 77 (skipped; failed under CI=true) when a build or its Wine is missing.
 set -u
@@ -18,9 +18,10 @@ require_wine "$host32" "$addin32"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-bitness.XXXXXX") || exit 1
 trap 'for p in "$work"/prefix*; do WINEPREFIX=$p wineserver -k 2>/dev/null; done; rm -rf "$work"' EXIT
 
-# One formula per function and point, in column A; a composition range in C1:D4. Water
-# functions take bytes/8 numbers; gas functions take a composition, (p, t|h|s,
-# composition) or (p, t|h|s, composition, ash) by their 4, 20 or 24 bytes.
+# One formula per function and point, in column A; a composition range in C1:D4. The
+# export list gives each name with its bytes of arguments: water functions take one
+# number (8, named ..._p or ..._t) or two (16); gas functions take a composition,
+# (p, t|h|s, composition) or (p, t|h|s, composition, ash) by their 4, 20 or 24 bytes.
 awk '
 function out(f, args) { n++; printf "A%d: =%s(%s)\n", n, f, args }
 BEGIN {
@@ -38,26 +39,24 @@ BEGIN {
     ng = split("\"FlueGas\" \"NaturalGas\" C1:D4", GAS, " ")
     print "C1: CO2\nD1: 13\nC2: H2O\nD2: 11\nC3: O2\nD3: 4\nC4: N2\nD4: 72"
 }
-$1 == "water" && $3 == 8 {
-    if ($2 ~ /_p$/) for (i = 1; i <= nsp; i++) out($2, SP[i])
-    else for (i = 1; i <= nst; i++) out($2, ST[i])
-}
-$1 == "water" && $3 == 16 {
-    kind = substr($2, index($2, "_") + 1)
+$2 == 8 && $1 ~ /_p$/ { for (i = 1; i <= nsp; i++) out($1, SP[i]) }
+$2 == 8 && $1 ~ /_t$/ { for (i = 1; i <= nst; i++) out($1, ST[i]) }
+$2 == 16 {
+    kind = substr($1, index($1, "_") + 1)
     for (i = 1; i <= np; i++) {
-        if (kind == "pt") for (j = 1; j <= nt; j++) out($2, P[i] ";" T[j])
-        if (kind == "ph") for (j = 1; j <= nh; j++) out($2, P[i] ";" H[j])
-        if (kind == "ps") for (j = 1; j <= ns; j++) out($2, P[i] ";" S[j])
-        if (kind == "px") for (j = 1; j <= nx; j++) out($2, P[i] ";" X[j])
+        if (kind == "pt") for (j = 1; j <= nt; j++) out($1, P[i] ";" T[j])
+        if (kind == "ph") for (j = 1; j <= nh; j++) out($1, P[i] ";" H[j])
+        if (kind == "ps") for (j = 1; j <= ns; j++) out($1, P[i] ";" S[j])
+        if (kind == "px") for (j = 1; j <= nx; j++) out($1, P[i] ";" X[j])
     }
 }
-$1 == "gas" {
-    kind = substr($2, index($2, "_") + 1, 2)
+($2 == 4 && $1 !~ /^(xl|Set)/) || $2 == 20 || $2 == 24 {
+    kind = substr($1, index($1, "_") + 1, 2)
     for (k = 1; k <= ng; k++) {
-        if ($3 == 4) { out($2, GAS[k]); continue }
+        if ($2 == 4) { out($1, GAS[k]); continue }
         m = split(G[kind], V, " ")
         for (i = 1; i <= ngp; i++) for (j = 1; j <= m; j++)
-            out($2, GP[i] ";" V[j] ";" GAS[k] ($3 == 24 ? ";0.1" : ""))
+            out($1, GP[i] ";" V[j] ";" GAS[k] ($2 == 24 ? ";0.1" : ""))
     }
 }' "$names" >"$work/grid.sheet"
 formulas=$(grep -c '^A' "$work/grid.sheet")
