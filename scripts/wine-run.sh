@@ -11,7 +11,8 @@
 # With WINEPREFIX set, that prefix is used (and kept); otherwise a fresh one is made
 # for this run and removed afterwards (its first start takes some seconds). A prefix is
 # prepared once for the host's automation side: the program id Excel.Application
-# names the class id under which kalvora-host.exe offers its running application.
+# names the class id under which kalvora-host.exe offers its running application, and
+# the null graphics driver lets it create its (never shown) windows without a display.
 set -u
 here=$(dirname "$0")
 check_only=false
@@ -51,6 +52,7 @@ quiet() {
 register_application() {
     quiet "$wine64" reg add 'HKCR\Excel.Application\CLSID' /ve /d '{00024500-0000-0000-C000-000000000046}' /f >/dev/null
 }
+# Its windows need a display driver: the null driver, so that no display is needed.
 if [ ! -e "$WINEPREFIX/.kalvora-host" ]; then
     if [ "$machine" = 014c ]; then
         # The private Wine's user32 imports zlib1.dll, which Debian keeps with the MinGW
@@ -61,7 +63,12 @@ if [ ! -e "$WINEPREFIX/.kalvora-host" ]; then
         cp "$mingw/x86_64-w64-mingw32/lib/zlib1.dll" "$WINEPREFIX/drive_c/windows/system32/" &&
             cp "$mingw/i686-w64-mingw32/lib/zlib1.dll" "$WINEPREFIX/drive_c/windows/syswow64/" || exit 1
     fi
-    register_application && touch "$WINEPREFIX/.kalvora-host"
+    register_application &&
+        quiet "$wine64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null &&
+        touch "$WINEPREFIX/.kalvora-host"
+    # The prefix's first processes started with the display driver they found; the
+    # next start takes the null one.
+    wineserver -w
 fi
 quiet "$wine" "$@"
 status=$?
