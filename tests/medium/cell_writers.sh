@@ -1,9 +1,9 @@
 #!/bin/bash
 # The worksheet functions that write cells, in one table of scenarios run by the Linux
 # host with the Linux add-in and, given a Windows build of either bitness, by the
-# Windows host with the Windows add-in under Wine through real COM. Each scenario's Linux output must equal
-# its expected file; the Windows output must agree with the Linux one; both must return
-# every record they were handed.
+# Windows host with the Windows add-in under Wine through real COM. Each scenario's
+# Linux output must equal its expected file; the Windows output must agree with the
+# Linux one; both must return every record they were handed.
 #
 #   cell_writers.sh COMPARE LINUX_HOST LINUX_ADDIN WINDOWS_HOST WINDOWS_ADDIN SOURCE_DIR
 #
