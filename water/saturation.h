@@ -11,6 +11,12 @@ double region4_h1_p(double p);
 double region4_h2_p(double p);
 double region4_x_ps(double p, double s);
 
+// h' and h'' [kJ/kg] together, as region4_h1_p and region4_h2_p give them.
+struct SaturatedEnthalpies {
+    double liquid, vapour;
+};
+SaturatedEnthalpies region4_h_p(double p);
+
 enum class Phase { liquid, vapour };
 
 // The saturated state at pressure p: the region-1 (liquid) or region-2 (vapour) state at
@@ -19,6 +25,13 @@ enum class Phase { liquid, vapour };
 // saturated enthalpy h [kJ/kg] (computed here, or given by a caller that has it).
 State region4_state_p(Phase phase, double p);
 State region4_state_p(Phase phase, double p, double h);
+
+// Both saturated states at pressure p, as region4_state_p gives them.
+struct SaturatedStates {
+    State liquid, vapour;
+};
+SaturatedStates region4_states_p(double p);
+SaturatedStates region4_states_p(double p, SaturatedEnthalpies h);
 
 // The saturated state at temperature T: at the saturation pressure, in region 3 above
 // 623.15 K.

@@ -2,10 +2,9 @@
 // single-phase states by (p, h) and (p, s).
 #include "water/state_ph_ps.h"
 
-#include <cmath>
-
 #include "water/backward.h"
 #include "water/basic_equations.h"
+#include "water/bisection.h"
 #include "water/boundaries.h"
 #include "water/constants.h"
 #include "water/region3.h"
@@ -78,28 +77,10 @@ int region_of(const Bounds& bounds, double p, double y)
 
 // Temperature [K] at which region5(p, T) = y, by bisection over 1073.15 K to 2273.15 K.
 // The interval halves at every step, so any y (NaN and infinities included) ends after at
-// most 34 halvings at the last midpoint.
+// most 34 halvings.
 double region5_t_of(double (*region5)(double p, double T), double p, double y)
 {
-    if (std::fabs(y - region5(p, 1673.15)) <= 1e-7) {
-        return 1673.15;
-    }
-    double lo = 1073.15;
-    double hi = 2273.15;
-    double t = 1673.15;
-    while (std::fabs(hi - lo) > 1e-7) {
-        t = (hi + lo) * 0.5;
-        const double yt = region5(p, t);
-        if (yt > y) {
-            hi = t;
-        } else {
-            lo = t;
-        }
-        if (std::fabs(y - yt) <= 1e-7) {
-            break;
-        }
-    }
-    return t;
+    return bisect([&](double T) { return region5(p, T); }, y, 1073.15, 2273.15);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // pressure and specific entropy [kJ/(kg C)].
 #include "water/boundaries.h"
 #include "water/constants.h"
+#include "water/resolved.h"
 #include "water/saturation.h"
-#include "water/state.h"
 #include "water/state_ph_ps.h"
 #include "water/worksheet_common.h"
 #include "water/worksheet_functions.h"
@@ -12,108 +12,51 @@ namespace water {
 
 namespace {
 
-// In the two-phase region every property is the mixture of its saturated values; by
-// enthalpy the quality and the saturated states share h' and h''.
-double two_phase_ph(const Property& property, double p, double h)
+double property_ph(Output output, double pressure, double h)
 {
-    const double h1 = region4_h1_p(p);
-    const double h2 = region4_h2_p(p);
-    return mix(vapour_quality(h, h1, h2), evaluate(property, region4_state_p(Phase::liquid, p, h1)),
-               evaluate(property, region4_state_p(Phase::vapour, p, h2)));
+    return answer(output, resolve(by_enthalpy, bar_to_mpa(pressure), h));
 }
 
-double two_phase_ps(const Property& property, double p, double s)
+double property_ps(Output output, double pressure, double s)
 {
-    return mix(region4_x_ps(p, s), evaluate(property, region4_state_p(Phase::liquid, p)),
-               evaluate(property, region4_state_p(Phase::vapour, p)));
-}
-
-double property_ph(const Property& property, double pressure, double h)
-{
-    const double p = bar_to_mpa(pressure);
-    const int region = region_ph(p, h);
-    switch (region) {
-    case 0:
-        return failure_value;
-    case 4:
-        return two_phase_ph(property, p, h);
-    default:
-        return evaluate(property, state_ph(region, p, h));
-    }
-}
-
-double property_ps(const Property& property, double pressure, double s)
-{
-    const double p = bar_to_mpa(pressure);
-    const int region = region_ps(p, s);
-    switch (region) {
-    case 0:
-        return failure_value;
-    case 4:
-        return two_phase_ps(property, p, s);
-    default:
-        return evaluate(property, state_ps(region, p, s));
-    }
-}
-
-// The kinematic viscosity inside the two-phase region, its boundaries included, is linear in
-// the quality between the saturated values; a quality outside (or NaN) is not two-phase.
-bool two_phase_quality(double x)
-{
-    return x >= 0 && x <= 1;
-}
-
-double two_phase_kinematic_viscosity(double pressure, double x)
-{
-    const double nu1 = nu1_p(pressure);
-    const double nu2 = nu2_p(pressure);
-    return (nu2 - nu1) * x + nu1;
+    return answer(output, resolve(by_entropy, bar_to_mpa(pressure), s));
 }
 
 }  // namespace
 
 double XLL_CALL t_ph(double pressure, double h)
 {
-    const double p = bar_to_mpa(pressure);
-    const int region = region_ph(p, h);
-    switch (region) {
-    case 0:
-        return failure_value;
-    case 4:
-        return kelvin_to_celsius(region4_t_p(p));
-    default:
-        return kelvin_to_celsius(state_ph(region, p, h).T);
-    }
+    return temperature_of(by_enthalpy, pressure, h);
 }
 
 double XLL_CALL v_ph(double pressure, double h)
 {
-    return property_ph(volume, pressure, h);
+    return property_ph(specific_volume_of, pressure, h);
 }
 
 double XLL_CALL s_ph(double pressure, double h)
 {
-    return property_ph(entropy, pressure, h);
+    return property_ph(entropy_of, pressure, h);
 }
 
 double XLL_CALL cp_ph(double pressure, double h)
 {
-    return property_ph(isobaric_heat_capacity, pressure, h);
+    return property_ph(isobaric_heat_capacity_of, pressure, h);
 }
 
 double XLL_CALL cv_ph(double pressure, double h)
 {
-    return property_ph(isochoric_heat_capacity, pressure, h);
+    return property_ph(isochoric_heat_capacity_of, pressure, h);
 }
 
 double XLL_CALL eta_ph(double pressure, double h)
 {
-    return property_ph(dynamic_viscosity, pressure, h);
+    return property_ph(dynamic_viscosity_of, pressure, h);
 }
 
 double XLL_CALL lam_ph(double pressure, double h)
 {
-    return property_ph(thermal_conductivity, pressure, h);
+    return property_ph(thermal_conductivity_of, pressure, h);
 }
 
 double XLL_CALL x_ph(double pressure, double h)
@@ -122,41 +65,28 @@ double XLL_CALL x_ph(double pressure, double h)
     if (!saturated_pressure_in_range(p)) {
         return failure_value;
     }
-    return vapour_quality(h, region4_h1_p(p), region4_h2_p(p));
+    const SaturatedEnthalpies saturated = region4_h_p(p);
+    return vapour_quality(h, saturated.liquid, saturated.vapour);
 }
 
 double XLL_CALL rho_ph(double pressure, double h)
 {
-    return density(v_ph(pressure, h));
+    return property_ph(density_of, pressure, h);
 }
 
 double XLL_CALL nu_ph(double pressure, double h)
 {
-    const double x = x_ph(pressure, h);
-    if (two_phase_quality(x)) {
-        return two_phase_kinematic_viscosity(pressure, x);
-    }
-    return kinematic_viscosity(eta_ph(pressure, h), v_ph(pressure, h));
+    return kinematic_viscosity_of(by_enthalpy, pressure, h);
 }
 
 double XLL_CALL pr_ph(double pressure, double h)
 {
-    return prandtl_number(cp_ph(pressure, h), eta_ph(pressure, h),
-                          lam_ph(pressure, h));
+    return property_ph(prandtl_number_of, pressure, h);
 }
 
 double XLL_CALL t_ps(double pressure, double s)
 {
-    const double p = bar_to_mpa(pressure);
-    const int region = region_ps(p, s);
-    switch (region) {
-    case 0:
-        return failure_value;
-    case 4:
-        return kelvin_to_celsius(region4_t_p(p));
-    default:
-        return kelvin_to_celsius(state_ps(region, p, s).T);
-    }
+    return temperature_of(by_entropy, pressure, s);
 }
 
 // In the two-phase region the enthalpy mixes the saturated enthalpies h' and h'' themselves.
@@ -167,8 +97,11 @@ double XLL_CALL h_ps(double pressure, double s)
     switch (region) {
     case 0:
         return failure_value;
-    case 4:
-        return mix(region4_x_ps(p, s), region4_h1_p(p), region4_h2_p(p));
+    case 4: {
+        const SaturatedEnthalpies h = region4_h_p(p);
+        const SaturationSplit split = entropy_split(region4_states_p(p, h));
+        return mix(vapour_quality(s, split.y1, split.y2), h.liquid, h.vapour);
+    }
     default:
         return evaluate(enthalpy, state_ps(region, p, s));
     }
@@ -176,27 +109,27 @@ double XLL_CALL h_ps(double pressure, double s)
 
 double XLL_CALL v_ps(double pressure, double s)
 {
-    return property_ps(volume, pressure, s);
+    return property_ps(specific_volume_of, pressure, s);
 }
 
 double XLL_CALL cp_ps(double pressure, double s)
 {
-    return property_ps(isobaric_heat_capacity, pressure, s);
+    return property_ps(isobaric_heat_capacity_of, pressure, s);
 }
 
 double XLL_CALL cv_ps(double pressure, double s)
 {
-    return property_ps(isochoric_heat_capacity, pressure, s);
+    return property_ps(isochoric_heat_capacity_of, pressure, s);
 }
 
 double XLL_CALL eta_ps(double pressure, double s)
 {
-    return property_ps(dynamic_viscosity, pressure, s);
+    return property_ps(dynamic_viscosity_of, pressure, s);
 }
 
 double XLL_CALL lam_ps(double pressure, double s)
 {
-    return property_ps(thermal_conductivity, pressure, s);
+    return property_ps(thermal_conductivity_of, pressure, s);
 }
 
 double XLL_CALL x_ps(double pressure, double s)
@@ -210,22 +143,17 @@ double XLL_CALL x_ps(double pressure, double s)
 
 double XLL_CALL rho_ps(double pressure, double s)
 {
-    return density(v_ps(pressure, s));
+    return property_ps(density_of, pressure, s);
 }
 
 double XLL_CALL nu_ps(double pressure, double s)
 {
-    const double x = x_ps(pressure, s);
-    if (two_phase_quality(x)) {
-        return two_phase_kinematic_viscosity(pressure, x);
-    }
-    return kinematic_viscosity(eta_ps(pressure, s), v_ps(pressure, s));
+    return kinematic_viscosity_of(by_entropy, pressure, s);
 }
 
 double XLL_CALL pr_ps(double pressure, double s)
 {
-    return prandtl_number(cp_ps(pressure, s), eta_ps(pressure, s),
-                          lam_ps(pressure, s));
+    return property_ps(prandtl_number_of, pressure, s);
 }
 
 }  // namespace water
