@@ -112,9 +112,16 @@ SaturatedStates region4_states_p(double p)
 SaturatedStates region4_states_p(double p, SaturatedEnthalpies h)
 {
     const double Ts = region4_t_p(p);
-    const bool in_region3 = p >= region3_saturation_pressure;
-    return {saturated_state(Phase::liquid, p, Ts, in_region3, h.liquid),
-            saturated_state(Phase::vapour, p, Ts, in_region3, h.vapour)};
+    if (!(p >= region3_saturation_pressure)) {
+        return region4_states_below(p, Ts);
+    }
+    return {saturated_state(Phase::liquid, p, Ts, true, h.liquid),
+            saturated_state(Phase::vapour, p, Ts, true, h.vapour)};
+}
+
+SaturatedStates region4_states_below(double p, double Ts)
+{
+    return {saturated_state(Phase::liquid, p, Ts, false, 0.0), saturated_state(Phase::vapour, p, Ts, false, 0.0)};
 }
 
 State region4_state_t(Phase phase, double T)

@@ -33,6 +33,10 @@ struct SaturatedStates {
 SaturatedStates region4_states_p(double p);
 SaturatedStates region4_states_p(double p, SaturatedEnthalpies h);
 
+// The same below 16.529 MPa, where they are the region-1 and region-2 states at the
+// saturation temperature Ts = region4_t_p(p), for a caller that has Ts.
+SaturatedStates region4_states_below(double p, double Ts);
+
 // The saturated state at temperature T: at the saturation pressure, in region 3 above
 // 623.15 K.
 State region4_state_t(Phase phase, double T);

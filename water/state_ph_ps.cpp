@@ -37,7 +37,7 @@ inline constexpr Bounds entropy_bounds{region1_s_pt, region2_s_pt, region5_s_pt,
 
 // The comparisons are exact and in this order. The range tests are written so that a NaN
 // in p or y fails them.
-int region_of(const Bounds& bounds, double p, double y)
+[[gnu::always_inline]] inline int region_of(const Bounds& bounds, double p, double y, SaturationSeen* seen)
 {
     if (!(p >= lowest_pressure && p <= highest_pressure)) {
         return 0;
@@ -47,11 +47,19 @@ int region_of(const Bounds& bounds, double p, double y)
     }
     if (p < region3_saturation_pressure) {
         if (y < bounds.saturated_vapour) {
-            const double ts = region4_t_p(p);
-            if (y < bounds.saturated_liquid && y <= bounds.region1(p, ts)) {
-                return 1;
+            SaturationSeen line;
+            line.Ts = region4_t_p(p);
+            if (y < bounds.saturated_liquid) {
+                line.y1 = bounds.region1(p, line.Ts);
+                if (y <= line.y1) {
+                    return 1;
+                }
             }
-            if (y < bounds.region2(p, ts)) {
+            line.y2 = bounds.region2(p, line.Ts);
+            if (y < line.y2) {
+                if (seen) {
+                    *seen = line;
+                }
                 return 4;
             }
         }
@@ -87,12 +95,22 @@ double region5_t_of(double (*region5)(double p, double T), double p, double y)
 
 int region_ph(double p, double h)
 {
-    return region_of(enthalpy_bounds, p, h);
+    return region_of(enthalpy_bounds, p, h, nullptr);
 }
 
 int region_ps(double p, double s)
 {
-    return region_of(entropy_bounds, p, s);
+    return region_of(entropy_bounds, p, s, nullptr);
+}
+
+int region_ph(double p, double h, SaturationSeen* seen)
+{
+    return region_of(enthalpy_bounds, p, h, seen);
+}
+
+int region_ps(double p, double s, SaturationSeen* seen)
+{
+    return region_of(entropy_bounds, p, s, seen);
 }
 
 double region5_t_ph(double p, double h)

@@ -72,6 +72,9 @@ double conductivity_rhot(double rho, double T)
 
     const double lambda1 = b0 + b1 * r + b2 * std::exp(B1 * ((r + B2) * (r + B2)));
 
+    // The fractional powers by the power function, each once: dt^-0.6, r^1.8 and r^q.
+    // r^2.8 and r^(1+q) are r^1.8 and r^q times r, t^1.5 is t sqrt(t), and the integer
+    // powers are products; those agree with the power function to an ulp or two.
     const double dt = std::fabs(t - 1) + C4;
     const double dt_06 = std::pow(dt, -0.6);
     const double q = 2 + C5 * dt_06;
@@ -81,8 +84,6 @@ double conductivity_rhot(double rho, double T)
     const double t10 = t4 * t4 * t2;
     const double r2 = r * r;
     const double r5 = r2 * r2 * r;
-    // r^2.8, r^(1+q) and t^1.5 from the powers at hand: a general power function each
-    // would cost more than all the rest, and they agree with it to an ulp or two.
     const double r_18 = std::pow(r, 1.8);
     const double r_q = std::pow(r, q);
     const double lambda2 =

@@ -12,12 +12,14 @@ namespace water {
 
 namespace {
 
-double property_ph(Output output, double pressure, double h)
+template <Output output>
+double property_ph(double pressure, double h)
 {
     return answer(output, resolve(by_enthalpy, bar_to_mpa(pressure), h));
 }
 
-double property_ps(Output output, double pressure, double s)
+template <Output output>
+double property_ps(double pressure, double s)
 {
     return answer(output, resolve(by_entropy, bar_to_mpa(pressure), s));
 }
@@ -31,32 +33,32 @@ double XLL_CALL t_ph(double pressure, double h)
 
 double XLL_CALL v_ph(double pressure, double h)
 {
-    return property_ph(specific_volume_of, pressure, h);
+    return property_ph<specific_volume_of>(pressure, h);
 }
 
 double XLL_CALL s_ph(double pressure, double h)
 {
-    return property_ph(entropy_of, pressure, h);
+    return property_ph<entropy_of>(pressure, h);
 }
 
 double XLL_CALL cp_ph(double pressure, double h)
 {
-    return property_ph(isobaric_heat_capacity_of, pressure, h);
+    return property_ph<isobaric_heat_capacity_of>(pressure, h);
 }
 
 double XLL_CALL cv_ph(double pressure, double h)
 {
-    return property_ph(isochoric_heat_capacity_of, pressure, h);
+    return property_ph<isochoric_heat_capacity_of>(pressure, h);
 }
 
 double XLL_CALL eta_ph(double pressure, double h)
 {
-    return property_ph(dynamic_viscosity_of, pressure, h);
+    return property_ph<dynamic_viscosity_of>(pressure, h);
 }
 
 double XLL_CALL lam_ph(double pressure, double h)
 {
-    return property_ph(thermal_conductivity_of, pressure, h);
+    return property_ph<thermal_conductivity_of>(pressure, h);
 }
 
 double XLL_CALL x_ph(double pressure, double h)
@@ -71,7 +73,7 @@ double XLL_CALL x_ph(double pressure, double h)
 
 double XLL_CALL rho_ph(double pressure, double h)
 {
-    return property_ph(density_of, pressure, h);
+    return property_ph<density_of>(pressure, h);
 }
 
 double XLL_CALL nu_ph(double pressure, double h)
@@ -81,7 +83,7 @@ double XLL_CALL nu_ph(double pressure, double h)
 
 double XLL_CALL pr_ph(double pressure, double h)
 {
-    return property_ph(prandtl_number_of, pressure, h);
+    return property_ph<prandtl_number_of>(pressure, h);
 }
 
 double XLL_CALL t_ps(double pressure, double s)
@@ -109,27 +111,27 @@ double XLL_CALL h_ps(double pressure, double s)
 
 double XLL_CALL v_ps(double pressure, double s)
 {
-    return property_ps(specific_volume_of, pressure, s);
+    return property_ps<specific_volume_of>(pressure, s);
 }
 
 double XLL_CALL cp_ps(double pressure, double s)
 {
-    return property_ps(isobaric_heat_capacity_of, pressure, s);
+    return property_ps<isobaric_heat_capacity_of>(pressure, s);
 }
 
 double XLL_CALL cv_ps(double pressure, double s)
 {
-    return property_ps(isochoric_heat_capacity_of, pressure, s);
+    return property_ps<isochoric_heat_capacity_of>(pressure, s);
 }
 
 double XLL_CALL eta_ps(double pressure, double s)
 {
-    return property_ps(dynamic_viscosity_of, pressure, s);
+    return property_ps<dynamic_viscosity_of>(pressure, s);
 }
 
 double XLL_CALL lam_ps(double pressure, double s)
 {
-    return property_ps(thermal_conductivity_of, pressure, s);
+    return property_ps<thermal_conductivity_of>(pressure, s);
 }
 
 double XLL_CALL x_ps(double pressure, double s)
@@ -143,7 +145,7 @@ double XLL_CALL x_ps(double pressure, double s)
 
 double XLL_CALL rho_ps(double pressure, double s)
 {
-    return property_ps(density_of, pressure, s);
+    return property_ps<density_of>(pressure, s);
 }
 
 double XLL_CALL nu_ps(double pressure, double s)
@@ -153,7 +155,7 @@ double XLL_CALL nu_ps(double pressure, double s)
 
 double XLL_CALL pr_ps(double pressure, double s)
 {
-    return property_ps(prandtl_number_of, pressure, s);
+    return property_ps<prandtl_number_of>(pressure, s);
 }
 
 }  // namespace water

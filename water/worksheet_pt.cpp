@@ -11,7 +11,7 @@ namespace water {
 namespace {
 
 // The single-phase state at (p [MPa], T [K]); none on the saturation line and outside.
-Resolved resolve_pt(double p, double T, int region)
+[[gnu::always_inline]] inline Resolved resolve_pt(double p, double T, int region)
 {
     switch (region) {
     case 1:
@@ -25,7 +25,8 @@ Resolved resolve_pt(double p, double T, int region)
     }
 }
 
-double property_pt(Output output, double pressure, double temperature)
+template <Output output>
+double property_pt(double pressure, double temperature)
 {
     const double p = bar_to_mpa(pressure);
     const double T = celsius_to_kelvin(temperature);
@@ -50,47 +51,47 @@ double XLL_CALL h_pt(double pressure, double temperature)
 
 double XLL_CALL v_pt(double pressure, double temperature)
 {
-    return property_pt(specific_volume_of, pressure, temperature);
+    return property_pt<specific_volume_of>(pressure, temperature);
 }
 
 double XLL_CALL s_pt(double pressure, double temperature)
 {
-    return property_pt(entropy_of, pressure, temperature);
+    return property_pt<entropy_of>(pressure, temperature);
 }
 
 double XLL_CALL cp_pt(double pressure, double temperature)
 {
-    return property_pt(isobaric_heat_capacity_of, pressure, temperature);
+    return property_pt<isobaric_heat_capacity_of>(pressure, temperature);
 }
 
 double XLL_CALL cv_pt(double pressure, double temperature)
 {
-    return property_pt(isochoric_heat_capacity_of, pressure, temperature);
+    return property_pt<isochoric_heat_capacity_of>(pressure, temperature);
 }
 
 double XLL_CALL eta_pt(double pressure, double temperature)
 {
-    return property_pt(dynamic_viscosity_of, pressure, temperature);
+    return property_pt<dynamic_viscosity_of>(pressure, temperature);
 }
 
 double XLL_CALL lam_pt(double pressure, double temperature)
 {
-    return property_pt(thermal_conductivity_of, pressure, temperature);
+    return property_pt<thermal_conductivity_of>(pressure, temperature);
 }
 
 double XLL_CALL rho_pt(double pressure, double temperature)
 {
-    return property_pt(density_of, pressure, temperature);
+    return property_pt<density_of>(pressure, temperature);
 }
 
 double XLL_CALL nu_pt(double pressure, double temperature)
 {
-    return property_pt(kinematic_viscosity_of, pressure, temperature);
+    return property_pt<kinematic_viscosity_of>(pressure, temperature);
 }
 
 double XLL_CALL pr_pt(double pressure, double temperature)
 {
-    return property_pt(prandtl_number_of, pressure, temperature);
+    return property_pt<prandtl_number_of>(pressure, temperature);
 }
 
 }  // namespace water

@@ -19,11 +19,11 @@ double enthalpy_px(const SaturatedEnthalpies& saturated, double x)
     return (saturated.vapour - saturated.liquid) * x + saturated.liquid;
 }
 
-// The point of quality x at p [bar]: its enthalpy h_px and the split at p that h_px was
-// made from; none outside the saturated pressures.
+// The point of quality x at p [bar]: p [MPa], its enthalpy h_px and the saturated
+// enthalpies h_px was made from; none outside the saturated pressures.
 struct Point {
     double p, h;
-    SaturationSplit split;
+    SaturatedEnthalpies saturated;
 };
 
 std::optional<Point> point_px(double pressure, double x)
@@ -33,13 +33,17 @@ std::optional<Point> point_px(double pressure, double x)
         return std::nullopt;
     }
     const SaturatedEnthalpies saturated = region4_h_p(p);
-    return Point{p, enthalpy_px(saturated, x), enthalpy_split(p, saturated)};
+    return Point{p, enthalpy_px(saturated, x), saturated};
 }
 
-double property_px(Output output, double pressure, double x)
+template <Output output>
+double property_px(double pressure, double x)
 {
     const std::optional<Point> at = point_px(pressure, x);
-    return at ? answer(output, resolve(by_enthalpy, at->p, at->h, &at->split)) : failure_value;
+    if (!at) {
+        return failure_value;
+    }
+    return answer(output, resolve(by_enthalpy, at->p, at->h, [&](const SaturationSeen&) { return enthalpy_split(at->p, at->saturated); }));
 }
 
 }  // namespace
@@ -60,27 +64,27 @@ double XLL_CALL t_px(double pressure, double vapour_quality)
 
 double XLL_CALL rho_px(double pressure, double vapour_quality)
 {
-    return property_px(density_of, pressure, vapour_quality);
+    return property_px<density_of>(pressure, vapour_quality);
 }
 
 double XLL_CALL v_px(double pressure, double vapour_quality)
 {
-    return property_px(specific_volume_of, pressure, vapour_quality);
+    return property_px<specific_volume_of>(pressure, vapour_quality);
 }
 
 double XLL_CALL cp_px(double pressure, double vapour_quality)
 {
-    return property_px(isobaric_heat_capacity_of, pressure, vapour_quality);
+    return property_px<isobaric_heat_capacity_of>(pressure, vapour_quality);
 }
 
 double XLL_CALL cv_px(double pressure, double vapour_quality)
 {
-    return property_px(isochoric_heat_capacity_of, pressure, vapour_quality);
+    return property_px<isochoric_heat_capacity_of>(pressure, vapour_quality);
 }
 
 double XLL_CALL eta_px(double pressure, double vapour_quality)
 {
-    return property_px(dynamic_viscosity_of, pressure, vapour_quality);
+    return property_px<dynamic_viscosity_of>(pressure, vapour_quality);
 }
 
 // By quality the kinematic viscosity follows nu_ph: inside 0 to 1 linear in the quality
@@ -88,22 +92,22 @@ double XLL_CALL eta_px(double pressure, double vapour_quality)
 double XLL_CALL nu_px(double pressure, double vapour_quality)
 {
     const std::optional<Point> at = point_px(pressure, vapour_quality);
-    return at ? kinematic_viscosity_split(by_enthalpy, at->p, at->h, at->split) : failure_value;
+    return at ? kinematic_viscosity_split(by_enthalpy, at->p, at->h, enthalpy_split(at->p, at->saturated)) : failure_value;
 }
 
 double XLL_CALL lam_px(double pressure, double vapour_quality)
 {
-    return property_px(thermal_conductivity_of, pressure, vapour_quality);
+    return property_px<thermal_conductivity_of>(pressure, vapour_quality);
 }
 
 double XLL_CALL pr_px(double pressure, double vapour_quality)
 {
-    return property_px(prandtl_number_of, pressure, vapour_quality);
+    return property_px<prandtl_number_of>(pressure, vapour_quality);
 }
 
 double XLL_CALL s_px(double pressure, double vapour_quality)
 {
-    return property_px(entropy_of, pressure, vapour_quality);
+    return property_px<entropy_of>(pressure, vapour_quality);
 }
 
 }  // namespace water

@@ -13,7 +13,8 @@ namespace water {
 
 namespace {
 
-double saturated_p(Output output, Phase phase, double pressure)
+template <Output output>
+double saturated_p(Phase phase, double pressure)
 {
     const double p = bar_to_mpa(pressure);
     if (!saturated_pressure_in_range(p)) {
@@ -22,7 +23,8 @@ double saturated_p(Output output, Phase phase, double pressure)
     return output(single_phase(region4_state_p(phase, p)));
 }
 
-double saturated_t(Output output, Phase phase, double temperature)
+template <Output output>
+double saturated_t(Phase phase, double temperature)
 {
     const double T = celsius_to_kelvin(temperature);
     if (!saturated_temperature_in_range(T)) {
@@ -75,123 +77,123 @@ double XLL_CALL psat_t(double temperature)
 
 double XLL_CALL h1_p(double pressure) { return saturated_enthalpy_p(Phase::liquid, pressure); }
 double XLL_CALL h2_p(double pressure) { return saturated_enthalpy_p(Phase::vapour, pressure); }
-double XLL_CALL v1_p(double pressure) { return saturated_p(specific_volume_of, Phase::liquid, pressure); }
-double XLL_CALL v2_p(double pressure) { return saturated_p(specific_volume_of, Phase::vapour, pressure); }
-double XLL_CALL s1_p(double pressure) { return saturated_p(entropy_of, Phase::liquid, pressure); }
-double XLL_CALL s2_p(double pressure) { return saturated_p(entropy_of, Phase::vapour, pressure); }
+double XLL_CALL v1_p(double pressure) { return saturated_p<specific_volume_of>(Phase::liquid, pressure); }
+double XLL_CALL v2_p(double pressure) { return saturated_p<specific_volume_of>(Phase::vapour, pressure); }
+double XLL_CALL s1_p(double pressure) { return saturated_p<entropy_of>(Phase::liquid, pressure); }
+double XLL_CALL s2_p(double pressure) { return saturated_p<entropy_of>(Phase::vapour, pressure); }
 
 double XLL_CALL cp1_p(double pressure)
 {
-    return saturated_p(isobaric_heat_capacity_of, Phase::liquid, pressure);
+    return saturated_p<isobaric_heat_capacity_of>(Phase::liquid, pressure);
 }
 
 double XLL_CALL cp2_p(double pressure)
 {
-    return saturated_p(isobaric_heat_capacity_of, Phase::vapour, pressure);
+    return saturated_p<isobaric_heat_capacity_of>(Phase::vapour, pressure);
 }
 
 double XLL_CALL cv1_p(double pressure)
 {
-    return saturated_p(isochoric_heat_capacity_of, Phase::liquid, pressure);
+    return saturated_p<isochoric_heat_capacity_of>(Phase::liquid, pressure);
 }
 
 double XLL_CALL cv2_p(double pressure)
 {
-    return saturated_p(isochoric_heat_capacity_of, Phase::vapour, pressure);
+    return saturated_p<isochoric_heat_capacity_of>(Phase::vapour, pressure);
 }
 
 double XLL_CALL eta1_p(double pressure)
 {
-    return saturated_p(dynamic_viscosity_of, Phase::liquid, pressure);
+    return saturated_p<dynamic_viscosity_of>(Phase::liquid, pressure);
 }
 
 double XLL_CALL eta2_p(double pressure)
 {
-    return saturated_p(dynamic_viscosity_of, Phase::vapour, pressure);
+    return saturated_p<dynamic_viscosity_of>(Phase::vapour, pressure);
 }
 
 double XLL_CALL lam1_p(double pressure)
 {
-    return saturated_p(thermal_conductivity_of, Phase::liquid, pressure);
+    return saturated_p<thermal_conductivity_of>(Phase::liquid, pressure);
 }
 
 double XLL_CALL lam2_p(double pressure)
 {
-    return saturated_p(thermal_conductivity_of, Phase::vapour, pressure);
+    return saturated_p<thermal_conductivity_of>(Phase::vapour, pressure);
 }
 
-double XLL_CALL rho1_p(double pressure) { return saturated_p(density_of, Phase::liquid, pressure); }
-double XLL_CALL rho2_p(double pressure) { return saturated_p(density_of, Phase::vapour, pressure); }
+double XLL_CALL rho1_p(double pressure) { return saturated_p<density_of>(Phase::liquid, pressure); }
+double XLL_CALL rho2_p(double pressure) { return saturated_p<density_of>(Phase::vapour, pressure); }
 
 double XLL_CALL nu1_p(double pressure)
 {
-    return saturated_p(kinematic_viscosity_of, Phase::liquid, pressure);
+    return saturated_p<kinematic_viscosity_of>(Phase::liquid, pressure);
 }
 
 double XLL_CALL nu2_p(double pressure)
 {
-    return saturated_p(kinematic_viscosity_of, Phase::vapour, pressure);
+    return saturated_p<kinematic_viscosity_of>(Phase::vapour, pressure);
 }
 
 double XLL_CALL pr1_p(double pressure)
 {
-    return saturated_p(prandtl_number_of, Phase::liquid, pressure);
+    return saturated_p<prandtl_number_of>(Phase::liquid, pressure);
 }
 
 double XLL_CALL pr2_p(double pressure)
 {
-    return saturated_p(prandtl_number_of, Phase::vapour, pressure);
+    return saturated_p<prandtl_number_of>(Phase::vapour, pressure);
 }
 
 double XLL_CALL h1_t(double temperature) { return saturated_enthalpy_t(Phase::liquid, temperature); }
 double XLL_CALL h2_t(double temperature) { return saturated_enthalpy_t(Phase::vapour, temperature); }
-double XLL_CALL v1_t(double temperature) { return saturated_t(specific_volume_of, Phase::liquid, temperature); }
-double XLL_CALL v2_t(double temperature) { return saturated_t(specific_volume_of, Phase::vapour, temperature); }
-double XLL_CALL s1_t(double temperature) { return saturated_t(entropy_of, Phase::liquid, temperature); }
-double XLL_CALL s2_t(double temperature) { return saturated_t(entropy_of, Phase::vapour, temperature); }
+double XLL_CALL v1_t(double temperature) { return saturated_t<specific_volume_of>(Phase::liquid, temperature); }
+double XLL_CALL v2_t(double temperature) { return saturated_t<specific_volume_of>(Phase::vapour, temperature); }
+double XLL_CALL s1_t(double temperature) { return saturated_t<entropy_of>(Phase::liquid, temperature); }
+double XLL_CALL s2_t(double temperature) { return saturated_t<entropy_of>(Phase::vapour, temperature); }
 
 double XLL_CALL cp1_t(double temperature)
 {
-    return saturated_t(isobaric_heat_capacity_of, Phase::liquid, temperature);
+    return saturated_t<isobaric_heat_capacity_of>(Phase::liquid, temperature);
 }
 
 double XLL_CALL cp2_t(double temperature)
 {
-    return saturated_t(isobaric_heat_capacity_of, Phase::vapour, temperature);
+    return saturated_t<isobaric_heat_capacity_of>(Phase::vapour, temperature);
 }
 
 double XLL_CALL cv1_t(double temperature)
 {
-    return saturated_t(isochoric_heat_capacity_of, Phase::liquid, temperature);
+    return saturated_t<isochoric_heat_capacity_of>(Phase::liquid, temperature);
 }
 
 double XLL_CALL cv2_t(double temperature)
 {
-    return saturated_t(isochoric_heat_capacity_of, Phase::vapour, temperature);
+    return saturated_t<isochoric_heat_capacity_of>(Phase::vapour, temperature);
 }
 
 double XLL_CALL eta1_t(double temperature)
 {
-    return saturated_t(dynamic_viscosity_of, Phase::liquid, temperature);
+    return saturated_t<dynamic_viscosity_of>(Phase::liquid, temperature);
 }
 
 double XLL_CALL eta2_t(double temperature)
 {
-    return saturated_t(dynamic_viscosity_of, Phase::vapour, temperature);
+    return saturated_t<dynamic_viscosity_of>(Phase::vapour, temperature);
 }
 
 double XLL_CALL lam1_t(double temperature)
 {
-    return saturated_t(thermal_conductivity_of, Phase::liquid, temperature);
+    return saturated_t<thermal_conductivity_of>(Phase::liquid, temperature);
 }
 
 double XLL_CALL lam2_t(double temperature)
 {
-    return saturated_t(thermal_conductivity_of, Phase::vapour, temperature);
+    return saturated_t<thermal_conductivity_of>(Phase::vapour, temperature);
 }
 
-double XLL_CALL rho1_t(double temperature) { return saturated_t(density_of, Phase::liquid, temperature); }
-double XLL_CALL rho2_t(double temperature) { return saturated_t(density_of, Phase::vapour, temperature); }
+double XLL_CALL rho1_t(double temperature) { return saturated_t<density_of>(Phase::liquid, temperature); }
+double XLL_CALL rho2_t(double temperature) { return saturated_t<density_of>(Phase::vapour, temperature); }
 
 // By temperature the kinematic viscosity goes through the functions by pressure at the
 // saturation pressure (which accept the critical temperature, where those then fail).
@@ -200,12 +202,12 @@ double XLL_CALL nu2_t(double temperature) { return nu2_p(psat_t(temperature)); }
 
 double XLL_CALL pr1_t(double temperature)
 {
-    return saturated_t(prandtl_number_of, Phase::liquid, temperature);
+    return saturated_t<prandtl_number_of>(Phase::liquid, temperature);
 }
 
 double XLL_CALL pr2_t(double temperature)
 {
-    return saturated_t(prandtl_number_of, Phase::vapour, temperature);
+    return saturated_t<prandtl_number_of>(Phase::vapour, temperature);
 }
 
 double XLL_CALL sig_p(double pressure)
