@@ -50,11 +50,11 @@ SaturationSplit split_seen(const SecondVariable& by, double p, const SaturationS
     return {states, y1, seen.y2};
 }
 
-double kinematic_viscosity_of(const SecondVariable& by, double pressure, double y)
+double nu_of(const SecondVariable& by, double pressure, double y)
 {
     const double p = bar_to_mpa(pressure);
     if (!saturated_pressure_in_range(p)) {
-        return answer(kinematic_viscosity_of, resolve(by, p, y));
+        return answer(nu_of, resolve(by, p, y));
     }
     return kinematic_viscosity_split(by, p, y, by.split(p));
 }
@@ -63,11 +63,11 @@ double kinematic_viscosity_split(const SecondVariable& by, double p, double y, c
 {
     const double x = vapour_quality(y, split.y1, split.y2);
     if (two_phase_quality(x)) {
-        const double nu1 = kinematic_viscosity_of(single_phase(split.states.liquid));
-        const double nu2 = kinematic_viscosity_of(single_phase(split.states.vapour));
+        const double nu1 = nu_of(single_phase(split.states.liquid));
+        const double nu2 = nu_of(single_phase(split.states.vapour));
         return (nu2 - nu1) * x + nu1;
     }
-    return answer(kinematic_viscosity_of, resolve(by, p, y, [&](const SaturationSeen&) { return split; }));
+    return answer(nu_of, resolve(by, p, y, [&](const SaturationSeen&) { return split; }));
 }
 
 }  // namespace water

@@ -63,48 +63,48 @@ double property_of(const State& state)
 }
 
 // v [m3/kg], rho [kg/m3], s, cp, cv [kJ/(kg C)], eta [Pa s], nu [m2/s], lam [W/(m C)], Pr [-].
-inline double specific_volume_of(const Resolved& resolved)
+inline double v_of(const Resolved& resolved)
 {
     return mixed_with_volume(specific_volume, resolved);
 }
 
-inline double density_of(const Resolved& resolved)
+inline double rho_of(const Resolved& resolved)
 {
-    return density(specific_volume_of(resolved));
+    return density(v_of(resolved));
 }
 
-inline double entropy_of(const Resolved& resolved)
+inline double s_of(const Resolved& resolved)
 {
     return mixed(property_of<entropy>, resolved);
 }
 
-inline double isobaric_heat_capacity_of(const Resolved& resolved)
+inline double cp_of(const Resolved& resolved)
 {
     return mixed(property_of<isobaric_heat_capacity>, resolved);
 }
 
-inline double isochoric_heat_capacity_of(const Resolved& resolved)
+inline double cv_of(const Resolved& resolved)
 {
     return mixed(property_of<isochoric_heat_capacity>, resolved);
 }
 
-inline double dynamic_viscosity_of(const Resolved& resolved)
+inline double eta_of(const Resolved& resolved)
 {
     return mixed_with_volume(dynamic_viscosity, resolved);
 }
 
-inline double thermal_conductivity_of(const Resolved& resolved)
+inline double lam_of(const Resolved& resolved)
 {
     return mixed_with_volume(thermal_conductivity, resolved);
 }
 
-inline double kinematic_viscosity_of(const Resolved& resolved)
+inline double nu_of(const Resolved& resolved)
 {
     const Resolved with_v = with_volumes(resolved);
     return kinematic_viscosity(mixed(dynamic_viscosity, with_v), mixed(specific_volume, with_v));
 }
 
-inline double prandtl_number_of(const Resolved& resolved)
+inline double pr_of(const Resolved& resolved)
 {
     const Resolved with_v = with_volumes(resolved);
     return prandtl_number(mixed(property_of<isobaric_heat_capacity>, resolved),
@@ -188,7 +188,7 @@ inline double temperature_of(const SecondVariable& by, double pressure, double y
 
 // nu [m2/s] of (p [bar], y): where the vapour quality of y lies in 0 to 1, linear in it
 // between the saturated values; elsewhere the kinematic viscosity of the resolved input.
-double kinematic_viscosity_of(const SecondVariable& by, double pressure, double y);
+double nu_of(const SecondVariable& by, double pressure, double y);
 
 // The same at p [MPa] within the saturated pressures, with the split at p in hand.
 double kinematic_viscosity_split(const SecondVariable& by, double p, double y, const SaturationSplit& split);

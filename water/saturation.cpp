@@ -48,12 +48,12 @@ State saturated_state(Phase phase, double p, double T, bool in_region3, double h
     return {phase == Phase::liquid ? 1 : 2, p, T, 0.0};
 }
 
+}  // namespace
+
 double region4_h_p(Phase phase, double p)
 {
     return phase == Phase::liquid ? region4_h1_p(p) : region4_h2_p(p);
 }
-
-}  // namespace
 
 // Below 16.529 MPa the saturated liquid is the region-1 state at the saturation temperature.
 // The test is written so that a NaN pressure takes this branch and yields a NaN.

@@ -19,6 +19,9 @@ SaturatedEnthalpies region4_h_p(double p);
 
 enum class Phase { liquid, vapour };
 
+// h' or h'' [kJ/kg].
+double region4_h_p(Phase phase, double p);
+
 // The saturated state at pressure p: the region-1 (liquid) or region-2 (vapour) state at
 // the saturation temperature below 16.529 MPa; from there on the region-3 state at the
 // saturation temperature with the volume of the backward equation v3(p, h) at the phase's

@@ -91,6 +91,35 @@ double region5_t_of(double (*region5)(double p, double T), double p, double y)
     return bisect([&](double T) { return region5(p, T); }, y, 1073.15, 2273.15);
 }
 
+// The backward equations by one second variable y: the temperature in regions 1, 2, 3 and
+// 5 and the volume in region 3.
+struct Backward {
+    double (*t1)(double p, double y);
+    double (*t2)(double p, double y);
+    double (*t3)(double p, double y);
+    double (*v3)(double p, double y);
+    double (*t5)(double p, double y);
+};
+
+inline constexpr Backward backward_by_enthalpy{region1_t_ph, region2_t_ph, region3_t_ph, region3_v_ph,
+                                               region5_t_ph};
+inline constexpr Backward backward_by_entropy{region1_t_ps, region2_t_ps, region3_t_ps, region3_v_ps,
+                                              region5_t_ps};
+
+State state_of(const Backward& backward, int region, double p, double y)
+{
+    switch (region) {
+    case 1:
+        return {1, p, backward.t1(p, y), 0.0};
+    case 2:
+        return {2, p, backward.t2(p, y), 0.0};
+    case 3:
+        return {3, p, backward.t3(p, y), backward.v3(p, y)};
+    default:
+        return {5, p, backward.t5(p, y), 0.0};
+    }
+}
+
 }  // namespace
 
 int region_ph(double p, double h)
@@ -125,30 +154,12 @@ double region5_t_ps(double p, double s)
 
 State state_ph(int region, double p, double h)
 {
-    switch (region) {
-    case 1:
-        return {1, p, region1_t_ph(p, h), 0.0};
-    case 2:
-        return {2, p, region2_t_ph(p, h), 0.0};
-    case 3:
-        return {3, p, region3_t_ph(p, h), region3_v_ph(p, h)};
-    default:
-        return {5, p, region5_t_ph(p, h), 0.0};
-    }
+    return state_of(backward_by_enthalpy, region, p, h);
 }
 
 State state_ps(int region, double p, double s)
 {
-    switch (region) {
-    case 1:
-        return {1, p, region1_t_ps(p, s), 0.0};
-    case 2:
-        return {2, p, region2_t_ps(p, s), 0.0};
-    case 3:
-        return {3, p, region3_t_ps(p, s), region3_v_ps(p, s)};
-    default:
-        return {5, p, region5_t_ps(p, s), 0.0};
-    }
+    return state_of(backward_by_entropy, region, p, s);
 }
 
 }  // namespace water

@@ -315,8 +315,10 @@ inline void powers([[maybe_unused]] double v, [[maybe_unused]] double* p, std::i
   (power<plan, inner, k>(v, p), ...);
 }
 
-template <const Plan& plan, std::size_t k, std::size_t M>
-inline void run_step(double& t, std::array<double, M>& sums, const double* pin, const double* pout) {
+// Step k on the running value t of a group, the powers of the inner variable in pin; a
+// close is done here up to its inner power, the caller completing it.
+template <const Plan& plan, std::size_t k>
+inline void group_step(double& t, const double* pin) {
   constexpr Instruction s = plan.code[k];
   if constexpr (s.op == Op::load) {
     t = s.c;
@@ -324,8 +326,16 @@ inline void run_step(double& t, std::array<double, M>& sums, const double* pin, 
     t *= pin[s.inner];
   } else if constexpr (s.op == Op::plus) {
     t += s.c;
-  } else {
-    if constexpr (s.inner >= 0) t *= pin[s.inner];
+  } else if constexpr (s.inner >= 0) {
+    t *= pin[s.inner];
+  }
+}
+
+template <const Plan& plan, std::size_t k, std::size_t M>
+inline void run_step(double& t, std::array<double, M>& sums, const double* pin, const double* pout) {
+  constexpr Instruction s = plan.code[k];
+  group_step<plan, k>(t, pin);
+  if constexpr (s.op == Op::close) {
     if constexpr (s.outer >= 0) t *= pout[s.outer];
     sums[s.sum] += t;
   }
@@ -367,17 +377,8 @@ constexpr int close_count(const Plan& plan) {
 
 template <const Plan& plan, std::size_t k, std::size_t G>
 inline void fold_step(double& t, int& g, std::array<double, G>& c, const double* px) {
-  constexpr Instruction s = plan.code[k];
-  if constexpr (s.op == Op::load) {
-    t = s.c;
-  } else if constexpr (s.op == Op::times) {
-    t *= px[s.inner];
-  } else if constexpr (s.op == Op::plus) {
-    t += s.c;
-  } else {
-    if constexpr (s.inner >= 0) t *= px[s.inner];
-    c[g++] = t;
-  }
+  group_step<plan, k>(t, px);
+  if constexpr (plan.code[k].op == Op::close) c[g++] = t;
 }
 
 template <const Plan& plan, std::size_t G, std::size_t... k>

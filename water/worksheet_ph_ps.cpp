@@ -13,83 +13,39 @@ namespace water {
 namespace {
 
 template <Output output>
-double property_ph(double pressure, double h)
+double by_ph(double pressure, double h)
 {
     return answer(output, resolve(by_enthalpy, bar_to_mpa(pressure), h));
 }
 
 template <Output output>
-double property_ps(double pressure, double s)
+double by_ps(double pressure, double s)
 {
     return answer(output, resolve(by_entropy, bar_to_mpa(pressure), s));
 }
 
-}  // namespace
-
-double XLL_CALL t_ph(double pressure, double h)
+// The vapour quality of h at p [MPa] between h' and h''.
+double quality_ph(double p, double h)
 {
-    return temperature_of(by_enthalpy, pressure, h);
-}
-
-double XLL_CALL v_ph(double pressure, double h)
-{
-    return property_ph<specific_volume_of>(pressure, h);
-}
-
-double XLL_CALL s_ph(double pressure, double h)
-{
-    return property_ph<entropy_of>(pressure, h);
-}
-
-double XLL_CALL cp_ph(double pressure, double h)
-{
-    return property_ph<isobaric_heat_capacity_of>(pressure, h);
-}
-
-double XLL_CALL cv_ph(double pressure, double h)
-{
-    return property_ph<isochoric_heat_capacity_of>(pressure, h);
-}
-
-double XLL_CALL eta_ph(double pressure, double h)
-{
-    return property_ph<dynamic_viscosity_of>(pressure, h);
-}
-
-double XLL_CALL lam_ph(double pressure, double h)
-{
-    return property_ph<thermal_conductivity_of>(pressure, h);
-}
-
-double XLL_CALL x_ph(double pressure, double h)
-{
-    const double p = bar_to_mpa(pressure);
-    if (!saturated_pressure_in_range(p)) {
-        return failure_value;
-    }
     const SaturatedEnthalpies saturated = region4_h_p(p);
     return vapour_quality(h, saturated.liquid, saturated.vapour);
 }
 
-double XLL_CALL rho_ph(double pressure, double h)
-{
-    return property_ph<density_of>(pressure, h);
-}
+}  // namespace
 
-double XLL_CALL nu_ph(double pressure, double h)
-{
-    return kinematic_viscosity_of(by_enthalpy, pressure, h);
-}
+double XLL_CALL t_ph(double pressure, double h) { return temperature_of(by_enthalpy, pressure, h); }
+double XLL_CALL v_ph(double pressure, double h) { return by_ph<v_of>(pressure, h); }
+double XLL_CALL s_ph(double pressure, double h) { return by_ph<s_of>(pressure, h); }
+double XLL_CALL cp_ph(double pressure, double h) { return by_ph<cp_of>(pressure, h); }
+double XLL_CALL cv_ph(double pressure, double h) { return by_ph<cv_of>(pressure, h); }
+double XLL_CALL eta_ph(double pressure, double h) { return by_ph<eta_of>(pressure, h); }
+double XLL_CALL lam_ph(double pressure, double h) { return by_ph<lam_of>(pressure, h); }
+double XLL_CALL x_ph(double pressure, double h) { return at_saturated_pressure<quality_ph>(pressure, h); }
+double XLL_CALL rho_ph(double pressure, double h) { return by_ph<rho_of>(pressure, h); }
+double XLL_CALL nu_ph(double pressure, double h) { return nu_of(by_enthalpy, pressure, h); }
+double XLL_CALL pr_ph(double pressure, double h) { return by_ph<pr_of>(pressure, h); }
 
-double XLL_CALL pr_ph(double pressure, double h)
-{
-    return property_ph<prandtl_number_of>(pressure, h);
-}
-
-double XLL_CALL t_ps(double pressure, double s)
-{
-    return temperature_of(by_entropy, pressure, s);
-}
+double XLL_CALL t_ps(double pressure, double s) { return temperature_of(by_entropy, pressure, s); }
 
 // In the two-phase region the enthalpy mixes the saturated enthalpies h' and h'' themselves.
 double XLL_CALL h_ps(double pressure, double s)
@@ -109,53 +65,14 @@ double XLL_CALL h_ps(double pressure, double s)
     }
 }
 
-double XLL_CALL v_ps(double pressure, double s)
-{
-    return property_ps<specific_volume_of>(pressure, s);
-}
-
-double XLL_CALL cp_ps(double pressure, double s)
-{
-    return property_ps<isobaric_heat_capacity_of>(pressure, s);
-}
-
-double XLL_CALL cv_ps(double pressure, double s)
-{
-    return property_ps<isochoric_heat_capacity_of>(pressure, s);
-}
-
-double XLL_CALL eta_ps(double pressure, double s)
-{
-    return property_ps<dynamic_viscosity_of>(pressure, s);
-}
-
-double XLL_CALL lam_ps(double pressure, double s)
-{
-    return property_ps<thermal_conductivity_of>(pressure, s);
-}
-
-double XLL_CALL x_ps(double pressure, double s)
-{
-    const double p = bar_to_mpa(pressure);
-    if (!saturated_pressure_in_range(p)) {
-        return failure_value;
-    }
-    return region4_x_ps(p, s);
-}
-
-double XLL_CALL rho_ps(double pressure, double s)
-{
-    return property_ps<density_of>(pressure, s);
-}
-
-double XLL_CALL nu_ps(double pressure, double s)
-{
-    return kinematic_viscosity_of(by_entropy, pressure, s);
-}
-
-double XLL_CALL pr_ps(double pressure, double s)
-{
-    return property_ps<prandtl_number_of>(pressure, s);
-}
+double XLL_CALL v_ps(double pressure, double s) { return by_ps<v_of>(pressure, s); }
+double XLL_CALL cp_ps(double pressure, double s) { return by_ps<cp_of>(pressure, s); }
+double XLL_CALL cv_ps(double pressure, double s) { return by_ps<cv_of>(pressure, s); }
+double XLL_CALL eta_ps(double pressure, double s) { return by_ps<eta_of>(pressure, s); }
+double XLL_CALL lam_ps(double pressure, double s) { return by_ps<lam_of>(pressure, s); }
+double XLL_CALL x_ps(double pressure, double s) { return at_saturated_pressure<region4_x_ps>(pressure, s); }
+double XLL_CALL rho_ps(double pressure, double s) { return by_ps<rho_of>(pressure, s); }
+double XLL_CALL nu_ps(double pressure, double s) { return nu_of(by_entropy, pressure, s); }
+double XLL_CALL pr_ps(double pressure, double s) { return by_ps<pr_of>(pressure, s); }
 
 }  // namespace water

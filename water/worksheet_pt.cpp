@@ -26,7 +26,7 @@ namespace {
 }
 
 template <Output output>
-double property_pt(double pressure, double temperature)
+double by_pt(double pressure, double temperature)
 {
     const double p = bar_to_mpa(pressure);
     const double T = celsius_to_kelvin(temperature);
@@ -49,49 +49,14 @@ double XLL_CALL h_pt(double pressure, double temperature)
     return resolved.kind == Resolved::none ? failure_value : evaluate(enthalpy, resolved.state);
 }
 
-double XLL_CALL v_pt(double pressure, double temperature)
-{
-    return property_pt<specific_volume_of>(pressure, temperature);
-}
-
-double XLL_CALL s_pt(double pressure, double temperature)
-{
-    return property_pt<entropy_of>(pressure, temperature);
-}
-
-double XLL_CALL cp_pt(double pressure, double temperature)
-{
-    return property_pt<isobaric_heat_capacity_of>(pressure, temperature);
-}
-
-double XLL_CALL cv_pt(double pressure, double temperature)
-{
-    return property_pt<isochoric_heat_capacity_of>(pressure, temperature);
-}
-
-double XLL_CALL eta_pt(double pressure, double temperature)
-{
-    return property_pt<dynamic_viscosity_of>(pressure, temperature);
-}
-
-double XLL_CALL lam_pt(double pressure, double temperature)
-{
-    return property_pt<thermal_conductivity_of>(pressure, temperature);
-}
-
-double XLL_CALL rho_pt(double pressure, double temperature)
-{
-    return property_pt<density_of>(pressure, temperature);
-}
-
-double XLL_CALL nu_pt(double pressure, double temperature)
-{
-    return property_pt<kinematic_viscosity_of>(pressure, temperature);
-}
-
-double XLL_CALL pr_pt(double pressure, double temperature)
-{
-    return property_pt<prandtl_number_of>(pressure, temperature);
-}
+double XLL_CALL v_pt(double pressure, double temperature) { return by_pt<v_of>(pressure, temperature); }
+double XLL_CALL s_pt(double pressure, double temperature) { return by_pt<s_of>(pressure, temperature); }
+double XLL_CALL cp_pt(double pressure, double temperature) { return by_pt<cp_of>(pressure, temperature); }
+double XLL_CALL cv_pt(double pressure, double temperature) { return by_pt<cv_of>(pressure, temperature); }
+double XLL_CALL eta_pt(double pressure, double temperature) { return by_pt<eta_of>(pressure, temperature); }
+double XLL_CALL lam_pt(double pressure, double temperature) { return by_pt<lam_of>(pressure, temperature); }
+double XLL_CALL rho_pt(double pressure, double temperature) { return by_pt<rho_of>(pressure, temperature); }
+double XLL_CALL nu_pt(double pressure, double temperature) { return by_pt<nu_of>(pressure, temperature); }
+double XLL_CALL pr_pt(double pressure, double temperature) { return by_pt<pr_of>(pressure, temperature); }
 
 }  // namespace water
