@@ -56,10 +56,10 @@ double nu_of(const SecondVariable& by, double pressure, double y)
     if (!saturated_pressure_in_range(p)) {
         return answer(nu_of, resolve(by, p, y));
     }
-    return kinematic_viscosity_split(by, p, y, by.split(p));
+    return nu_of_split(by, p, y, by.split(p));
 }
 
-double kinematic_viscosity_split(const SecondVariable& by, double p, double y, const SaturationSplit& split)
+double nu_of_split(const SecondVariable& by, double p, double y, const SaturationSplit& split)
 {
     const double x = vapour_quality(y, split.y1, split.y2);
     if (two_phase_quality(x)) {

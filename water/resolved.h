@@ -191,6 +191,6 @@ inline double temperature_of(const SecondVariable& by, double pressure, double y
 double nu_of(const SecondVariable& by, double pressure, double y);
 
 // The same at p [MPa] within the saturated pressures, with the split at p in hand.
-double kinematic_viscosity_split(const SecondVariable& by, double p, double y, const SaturationSplit& split);
+double nu_of_split(const SecondVariable& by, double p, double y, const SaturationSplit& split);
 
 }  // namespace water

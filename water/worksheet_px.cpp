@@ -51,7 +51,7 @@ double XLL_CALL nu_px(double pressure, double vapour_quality)
     return at_saturated_pressure(pressure, [vapour_quality](double p) {
         const SaturatedEnthalpies saturated = region4_h_p(p);
         const double h = enthalpy_px(saturated, vapour_quality);
-        return kinematic_viscosity_split(by_enthalpy, p, h, enthalpy_split(p, saturated));
+        return nu_of_split(by_enthalpy, p, h, enthalpy_split(p, saturated));
     });
 }
 
