@@ -93,13 +93,9 @@ double region4_x_ps(double p, double s)
 
 State region4_state_p(Phase phase, double p)
 {
-    const double h = p >= region3_saturation_pressure ? region4_h_p(phase, p) : 0.0;
-    return region4_state_p(phase, p, h);
-}
-
-State region4_state_p(Phase phase, double p, double h)
-{
-    return saturated_state(phase, p, region4_t_p(p), p >= region3_saturation_pressure, h);
+    const bool in_region3 = p >= region3_saturation_pressure;
+    const double h = in_region3 ? region4_h_p(phase, p) : 0.0;
+    return saturated_state(phase, p, region4_t_p(p), in_region3, h);
 }
 
 SaturatedStates region4_states_p(double p)

@@ -25,11 +25,11 @@ double region4_h_p(Phase phase, double p);
 // The saturated state at pressure p: the region-1 (liquid) or region-2 (vapour) state at
 // the saturation temperature below 16.529 MPa; from there on the region-3 state at the
 // saturation temperature with the volume of the backward equation v3(p, h) at the phase's
-// saturated enthalpy h [kJ/kg] (computed here, or given by a caller that has it).
+// saturated enthalpy h [kJ/kg].
 State region4_state_p(Phase phase, double p);
-State region4_state_p(Phase phase, double p, double h);
 
-// Both saturated states at pressure p, as region4_state_p gives them.
+// Both saturated states at pressure p, as region4_state_p gives them; from 16.529 MPa on
+// made from h' and h'' (computed here, or given by a caller that has them).
 struct SaturatedStates {
     State liquid, vapour;
 };
