@@ -129,10 +129,11 @@ SaturationSplit enthalpy_split(double p, SaturatedEnthalpies h);
 SaturationSplit entropy_split(const SaturatedStates& states);
 
 // The worksheet functions by pressure p [MPa] and a second variable y: the region
-// decision, the single-phase state in a region, y as a property of a state, and the
-// two-phase split at p worked out afresh.
+// decision (also reporting what it saw of the saturation line), the single-phase state in
+// a region, y as a property of a state, and the two-phase split at p worked out afresh.
 struct SecondVariable {
-    int (*region)(double p, double y, SaturationSeen* seen);
+    int (*region)(double p, double y);
+    int (*region_seeing)(double p, double y, SaturationSeen* seen);
     State (*state)(int region, double p, double y);
     const Property* quantity;
     SaturationSplit (*split)(double p);
@@ -141,8 +142,8 @@ struct SecondVariable {
 SaturationSplit split_by_enthalpy(double p);
 SaturationSplit split_by_entropy(double p);
 
-inline constexpr SecondVariable by_enthalpy{region_ph, state_ph, &enthalpy, split_by_enthalpy};
-inline constexpr SecondVariable by_entropy{region_ps, state_ps, &entropy, split_by_entropy};
+inline constexpr SecondVariable by_enthalpy{region_ph, region_ph, state_ph, &enthalpy, split_by_enthalpy};
+inline constexpr SecondVariable by_entropy{region_ps, region_ps, state_ps, &entropy, split_by_entropy};
 
 // The split at p, built on what the region decision saw of the saturation line.
 SaturationSplit split_seen(const SecondVariable& by, double p, const SaturationSeen& seen);
@@ -153,7 +154,7 @@ template <class Split>
 [[gnu::always_inline]] inline Resolved resolve(const SecondVariable& by, double p, double y, Split split)
 {
     SaturationSeen seen;
-    const int region = by.region(p, y, &seen);
+    const int region = by.region_seeing(p, y, &seen);
     switch (region) {
     case 0:
         return {};
@@ -175,7 +176,7 @@ template <class Split>
 inline double temperature_of(const SecondVariable& by, double pressure, double y)
 {
     const double p = bar_to_mpa(pressure);
-    const int region = by.region(p, y, nullptr);
+    const int region = by.region(p, y);
     switch (region) {
     case 0:
         return failure_value;

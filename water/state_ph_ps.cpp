@@ -2,6 +2,8 @@
 // single-phase states by (p, h) and (p, s).
 #include "water/state_ph_ps.h"
 
+#include <limits>
+
 #include "water/backward.h"
 #include "water/basic_equations.h"
 #include "water/bisection.h"
@@ -47,18 +49,18 @@ inline constexpr Bounds entropy_bounds{region1_s_pt, region2_s_pt, region5_s_pt,
     }
     if (p < region3_saturation_pressure) {
         if (y < bounds.saturated_vapour) {
-            SaturationSeen line;
-            line.Ts = region4_t_p(p);
+            const double ts = region4_t_p(p);
+            double y1 = std::numeric_limits<double>::quiet_NaN();
             if (y < bounds.saturated_liquid) {
-                line.y1 = bounds.region1(p, line.Ts);
-                if (y <= line.y1) {
+                y1 = bounds.region1(p, ts);
+                if (y <= y1) {
                     return 1;
                 }
             }
-            line.y2 = bounds.region2(p, line.Ts);
-            if (y < line.y2) {
+            const double y2 = bounds.region2(p, ts);
+            if (y < y2) {
                 if (seen) {
-                    *seen = line;
+                    *seen = {ts, y1, y2};
                 }
                 return 4;
             }
@@ -106,7 +108,7 @@ inline constexpr Backward backward_by_enthalpy{region1_t_ph, region2_t_ph, regio
 inline constexpr Backward backward_by_entropy{region1_t_ps, region2_t_ps, region3_t_ps, region3_v_ps,
                                               region5_t_ps};
 
-State state_of(const Backward& backward, int region, double p, double y)
+[[gnu::always_inline]] inline State state_of(const Backward& backward, int region, double p, double y)
 {
     switch (region) {
     case 1:
