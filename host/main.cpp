@@ -24,7 +24,13 @@ prints its cells, then closes the add-in (xlAutoClose).
 
   --eval FORMULA     calculate FORMULA (for example "=h_pt(10;100)") and print its
                      value; may be given several times; sees the cells of SHEET
-  --at CELL          calculate the --eval formulas as if entered in CELL
+  --at CELL          calculate the --eval formulas as if entered in CELL of the
+                     active sheet
+  --active SHEET     make SHEET ("[Book1.xlsx]Sheet2") the active sheet; by
+                     default the first sheet SHEET names
+  --automation WHERE where the object model is offered to worksheet functions
+                     that write cells: both (default), window (only through the
+                     main window), table (only in the running-object table), none
   --grid             print SHEET as a grid instead of one line per cell
   --registrations    print every xlfRegister call with all its arguments
   --unregistrations  print every xlfUnregister call of xlAutoClose
@@ -41,6 +47,8 @@ struct Options {
     std::string sheet;
     std::vector<std::string> formulas;
     std::optional<CellAddress> at;
+    std::string active;
+    std::optional<AutomationRoutes> automation = AutomationRoutes::both;
     bool grid = false;
     bool registrations = false;
     bool unregistrations = false;
@@ -70,6 +78,26 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options) 
             options.at = parse_cell_address(arguments[++i]);
             if (!options.at) {
                 std::cerr << "kalvora-host: " << arguments[i] << " is not a cell\n";
+                return false;
+            }
+        } else if (a == "--active" && has_value) {
+            options.active = arguments[++i];
+            std::string book;
+            std::string name;
+            if (!parse_sheet_title(options.active, book, name)) {
+                std::cerr << "kalvora-host: " << options.active << " is not a sheet such as [Book1.xlsx]Sheet1\n";
+                return false;
+            }
+        } else if (a == "--automation" && has_value) {
+            const std::string where = arguments[++i];
+            if (where == "none") {
+                options.automation.reset();
+            } else if (where == "both" || where == "window" || where == "table") {
+                options.automation = where == "both"     ? AutomationRoutes::both
+                                     : where == "window" ? AutomationRoutes::window
+                                                         : AutomationRoutes::table;
+            } else {
+                std::cerr << "kalvora-host: --automation wants both, window, table or none\n";
                 return false;
             }
         } else if (a == "--locale" && has_value) {
@@ -141,7 +169,7 @@ void print_stats(const RecordStats& s) {
 }
 
 int run(const Options& options) {
-    Sheet sheet;
+    Workspace workspace;
     if (!options.sheet.empty()) {
         std::ifstream in(std::filesystem::path(from_utf8(options.sheet)), std::ios::binary);
         if (!in) {
@@ -149,11 +177,18 @@ int run(const Options& options) {
             return 2;
         }
         std::vector<std::string> errors;
-        read_sheet(in, sheet, errors);
+        read_sheets(in, workspace, errors);
         for (const std::string& e : errors) {
             std::cerr << options.sheet << ": " << e << "\n";
         }
     }
+    if (!options.active.empty()) {
+        std::string book;
+        std::string name;
+        parse_sheet_title(options.active, book, name);
+        activate(workspace, add_sheet(workspace, book, name));
+    }
+    Sheet& active = active_sheet(workspace) != nullptr ? *active_sheet(workspace) : add_sheet(workspace, "Book1.xlsx", "Sheet1");
     if (options.locale && !set_addin_language(*options.locale)) {
         std::cerr << "kalvora-host: cannot set the locale " << *options.locale << "\n";
         return 2;
@@ -171,27 +206,31 @@ int run(const Options& options) {
     if (options.manager) {
         print_manager(host);
     }
+    const auto automated = [&](auto calculation) {
+        if (options.automation) {
+            start_automation(workspace, *options.automation);
+        }
+        calculation();
+        if (options.automation) {
+            stop_automation();
+        }
+    };
     if (!options.sheet.empty()) {
-        start_automation(sheet);
-        recalculate(host, sheet);
-        stop_automation();
+        automated([&] { recalculate(host, workspace); });
     }
     for (const std::string& formula : options.formulas) {
-        start_automation(sheet);
-        const Evaluation e = evaluate_formula(host, sheet, formula, options.at);
-        stop_automation();
+        Evaluation e;
+        automated([&] { e = evaluate_formula(host, active, formula, options.at); });
         std::cout << format_value(e.value, options.digits) << '\n';
         if (!e.message.empty()) {
             std::cerr << formula << ": " << e.message << "\n";
         }
     }
-    // The sheet, with whatever the worksheet functions wrote into it.
-    if (!options.sheet.empty() || !sheet.cells.empty()) {
-        if (options.grid) {
-            print_grid(std::cout, sheet, options.digits);
-        } else {
-            print_cells(std::cout, sheet, options.digits);
-        }
+    // The sheets, with whatever the worksheet functions wrote into them.
+    if (options.grid) {
+        print_grid(std::cout, workspace, options.digits);
+    } else {
+        print_cells(std::cout, workspace, options.digits);
     }
     auto_close(host);
     if (options.unregistrations) {
