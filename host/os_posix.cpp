@@ -1,11 +1,10 @@
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -53,29 +52,31 @@ std::vector<std::string> command_line(int argc, char** argv) { return std::vecto
 
 void use_binary_console() {}
 
+// Adaptive locks spin a little before they sleep: the host's locks are held for a few
+// instructions at a time by threads that each hold them thousands of times a second.
 struct Mutex::Native {
-    std::mutex mutex;
+    pthread_mutex_t mutex;
 };
 
-Mutex::Mutex() : native_(std::make_unique<Native>()) {}
-Mutex::~Mutex() = default;
-void Mutex::lock() { native_->mutex.lock(); }
-void Mutex::unlock() { native_->mutex.unlock(); }
+Mutex::Mutex() : native_(std::make_unique<Native>()) {
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&native_->mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+Mutex::~Mutex() { pthread_mutex_destroy(&native_->mutex); }
+void Mutex::lock() { pthread_mutex_lock(&native_->mutex); }
+void Mutex::unlock() { pthread_mutex_unlock(&native_->mutex); }
 
 struct Condition::Native {
-    std::condition_variable condition;
+    pthread_cond_t condition = PTHREAD_COND_INITIALIZER;
 };
 
 Condition::Condition() : native_(std::make_unique<Native>()) {}
-Condition::~Condition() = default;
-
-void Condition::wait(Mutex& held) {
-    std::unique_lock<std::mutex> lock(held.native_->mutex, std::adopt_lock);
-    native_->condition.wait(lock);
-    lock.release();  // the caller still holds it
-}
-
-void Condition::notify_all() { native_->condition.notify_all(); }
+Condition::~Condition() { pthread_cond_destroy(&native_->condition); }
+void Condition::wait(Mutex& held) { pthread_cond_wait(&native_->condition, &held.native_->mutex); }
+void Condition::notify_all() { pthread_cond_broadcast(&native_->condition); }
 
 struct Thread::Native {
     std::thread thread;

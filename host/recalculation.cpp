@@ -202,11 +202,16 @@ Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threa
             ++job;
         }
     }
-    // Reading the formulas is work for all threads; linking them, for one.
-    threads.run([&](int thread) {
+    // Reading the formulas is work for all threads, taken in chunks so that a thread that
+    // starts late takes fewer; linking them is work for one.
+    constexpr std::size_t chunk = 256;
+    std::atomic<std::size_t> next{0};
+    threads.run([&](int) {
         Functions functions;
-        for (std::size_t i = thread; i < jobs_.size(); i += threads.count()) {
-            analyse(jobs_[i], functions);
+        for (std::size_t first; (first = next.fetch_add(chunk)) < jobs_.size();) {
+            for (std::size_t i = first; i < std::min(first + chunk, jobs_.size()); ++i) {
+                analyse(jobs_[i], functions);
+            }
         }
     });
     follow_writers();
@@ -384,6 +389,9 @@ void Recalculation::work() {
             ++running_;
             mutex_.unlock();
             const bool calculated = calculate(job, this);
+            if (calculated) {
+                job.parsed = {};  // freed here, on this thread, rather than all at the end
+            }
             mutex_.lock();
             --running_;
             if (calculated) {
