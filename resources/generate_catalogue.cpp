@@ -21,7 +21,8 @@ struct Texts {
 
 // Names, errors, argument names and argument helps.
 const std::map<int, Texts> fixed_texts = {
-    {1000, {"Vestrand_v0.1.1", "Kalvora_v0.1.1"}},
+    // The release number is filled in by the build, from the project's version.
+    {1000, {"Vestrand_v@VERSION@", "Kalvora_v@VERSION@"}},
     {1001, {"Vestrand", "Kalvora"}},
     {1002, {"Succeeded", "Успешно"}},
     {1003, {"#Unspecified error!", "#Неизвестная ошибка!"}},

@@ -45,7 +45,7 @@ std::u16string add_in_name(void* library) {
 TEST(Library, NamesItselfInTheLanguageOfTheLocale) {
     void* library = load_under("ru_RU.UTF-8");
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(add_in_name(library), u"Kalvora_v0.1.1");
+    EXPECT_EQ(add_in_name(library), u"Kalvora_v" KALVORA_VERSION);
     for (const char* entry_point : {"xlAutoOpen", "xlAutoClose", "xlAutoFree12", "SetExcel12EntryPt"}) {
         EXPECT_NE(dlsym(library, entry_point), nullptr) << entry_point;
     }
@@ -58,7 +58,7 @@ TEST(Library, NamesItselfInTheLanguageOfTheLocale) {
 TEST(Library, RegistersEveryWorksheetFunctionItExports) {
     void* library = load_under("en_US.UTF-8");
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(add_in_name(library), u"Vestrand_v0.1.1");
+    EXPECT_EQ(add_in_name(library), u"Vestrand_v" KALVORA_VERSION);
     fake_excel::reset();
     EXPECT_EQ(entry<AutoOpen>(library, "xlAutoOpen")(), 1);
 
