@@ -14,13 +14,15 @@
 #include "host/os.h"
 #include "host/sheet_file.h"
 #include "host/text.h"
+#include "host/workbook_xlsx.h"
 
 namespace {
 
 constexpr const char* usage = R"text(usage: kalvora-host ADDIN [SHEET] [options]
 
 Loads the add-in ADDIN as Excel does (xlAutoOpen), recalculates SHEET through it and
-prints its cells, then closes the add-in (xlAutoClose).
+prints its cells, then closes the add-in (xlAutoClose). SHEET is a sheet file or an
+.xlsx workbook (its first worksheet).
 
   --eval FORMULA     calculate FORMULA (for example "=h_pt(10;100)") and print its
                      value; may be given several times; sees the cells of SHEET
@@ -34,6 +36,8 @@ prints its cells, then closes the add-in (xlAutoClose).
                      (Windows: the thread locale; Linux: LC_ALL)
   --digits N         significant digits of printed numbers (default 15; 0: the
                      shortest form that reads back exactly)
+  --check-cached     for an .xlsx SHEET: compare every formula's value with the
+                     value the workbook caches; exit code 4 when one differs
 )text";
 
 struct Options {
@@ -46,6 +50,7 @@ struct Options {
     bool unregistrations = false;
     bool manager = false;
     bool stats = false;
+    bool check_cached = false;
     std::optional<int> locale;
     int digits = 15;
 };
@@ -95,6 +100,8 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options) 
             options.manager = true;
         } else if (a == "--stats") {
             options.stats = true;
+        } else if (a == "--check-cached") {
+            options.check_cached = true;
         } else if (a.rfind("--", 0) == 0 || a.empty()) {
             std::cerr << "kalvora-host: unknown option " << a << "\n";
             return false;
@@ -140,9 +147,39 @@ void print_stats(const RecordStats& s) {
     std::cout << "stats\tbalanced\t" << (records_balanced(s) ? "yes" : "no") << '\n';
 }
 
+bool is_workbook(const std::string& path) {
+    return path.size() > 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0;
+}
+
+// Formulas whose calculated value is not the one the workbook caches, one line each.
+int report_cached_differences(const Sheet& sheet, const std::vector<XlsxCell>& cells) {
+    int differences = 0;
+    for (const XlsxCell& c : cells) {
+        if (c.formula.empty()) {
+            continue;
+        }
+        const Value calculated = cell_value(sheet, c.address);
+        if (!matches_cached(calculated, c.value)) {
+            std::cout << "differs\t" << cell_name(c.address) << '\t' << format_value(calculated, 0) << '\t'
+                      << format_value(c.value, 0) << '\t' << c.formula << '\n';
+            ++differences;
+        }
+    }
+    std::cout << "cached\t" << (differences == 0 ? "matches" : "differs") << '\n';
+    return differences;
+}
+
 int run(const Options& options) {
     Sheet sheet;
-    if (!options.sheet.empty()) {
+    std::vector<XlsxCell> workbook_cells;
+    if (is_workbook(options.sheet)) {
+        std::string error;
+        if (!read_xlsx(options.sheet, workbook_cells, error)) {
+            std::cerr << "kalvora-host: " << error << "\n";
+            return 2;
+        }
+        load_xlsx_cells(workbook_cells, sheet);
+    } else if (!options.sheet.empty()) {
         std::ifstream in(std::filesystem::path(from_utf8(options.sheet)), std::ios::binary);
         if (!in) {
             std::cerr << "kalvora-host: cannot read " << options.sheet << "\n";
@@ -193,6 +230,7 @@ int run(const Options& options) {
             print_cells(std::cout, sheet, options.digits);
         }
     }
+    const int differences = options.check_cached ? report_cached_differences(sheet, workbook_cells) : 0;
     auto_close(host);
     if (options.unregistrations) {
         for (double id : host.unregistered) {
@@ -206,7 +244,7 @@ int run(const Options& options) {
             return 3;
         }
     }
-    return 0;
+    return differences == 0 ? 0 : 4;
 }
 
 }  // namespace
