@@ -85,7 +85,7 @@ bool read_xlsx(const std::string& path, std::vector<XlsxCell>& cells, std::strin
     int status = 0;
     const Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &status));
     if (!archive) {
-        error = "cannot open " + path + " as a zip archive";
+        error = path + " is not a zip archive or cannot be opened";
         return false;
     }
     std::vector<std::string> shared;

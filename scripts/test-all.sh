@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both Windows add-ins, the Linux build and the sanitizer build, then runs every
 # test: the Linux suite (which also runs the 64-bit add-in under wine64 and inspects the
-# 32-bit one), and the suite again under AddressSanitizer/UndefinedBehaviorSanitizer.
+# 32-bit one, and checks the release's documents), the suite again under
+# AddressSanitizer/UndefinedBehaviorSanitizer, and the release bundle built twice.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,3 +10,5 @@ bash scripts/build.sh win64 win32 linux linux-asan
 ctest --preset linux -j "$(nproc)"
 # Wine and the Windows builds were exercised above; the sanitizer run covers our own code.
 ctest --preset linux-asan -j "$(nproc)" -LE 'wine|windows'
+# The bundle of scripts/release.sh: its files, its sums, a byte-identical second build.
+bash tests/release/check_release.sh
