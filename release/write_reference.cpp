@@ -1,8 +1,9 @@
 // Writes the function reference, one HTML page per language, from what the add-in
 // registers (names, argument names, the function wizard's help texts, exactly as Excel
 // receives them), the prose of reference.txt (formulations, ranges of validity, error
-// conditions, family overviews) and one example per function, calculated by the
-// add-in through the host while the page is written.
+// conditions, family overviews; {=formula} in it stands for the formula's value) and one
+// example per function, calculated by the add-in through the host while the page is
+// written.
 //
 //   write_reference ADDIN PROSE MESSAGES LANGUAGE(en|ru) OUT.html [--sheet SHEET] [--charts DIR]
 //
@@ -256,6 +257,29 @@ std::string localise_numbers(const std::string& text, bool russian) {
     return out;
 }
 
+// {=formula} in the prose becomes the formula's value as the add-in calculates it now.
+bool insert_values(Prose& prose, Host& host, bool russian) {
+    static const std::regex formula(R"(\{(=[^}]*)\})");
+    for (auto& [key, texts] : prose) {
+        for (std::string& text : texts) {
+            std::string out;
+            auto begin = text.cbegin();
+            for (std::smatch m; std::regex_search(begin, text.cend(), m, formula); begin = m.suffix().first) {
+                const Evaluation e = evaluate_formula(host, m[1].str());
+                if (!e.message.empty()) {
+                    std::cerr << key << ": " << m[1] << " fails in the host: " << e.message << "\n";
+                    return false;
+                }
+                out.append(begin, m[0].first);
+                out += localise_numbers(format_value(e.value), russian);
+            }
+            out.append(begin, text.cend());
+            text = out;
+        }
+    }
+    return true;
+}
+
 std::string registered(const RegisteredFunction& r, std::size_t index) {
     return to_utf8(registration_text(r, index));
 }
@@ -309,7 +333,7 @@ int main(int argc, char** argv) {
     if (!read_prose(prose_path, russian, messages, prose)) {
         return 1;
     }
-    const Page page{prose, russian};
+    Page page{prose, russian};
 
     Sheet sheet;
     if (!sheet_path.empty()) {
@@ -326,6 +350,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string addin_name = format_value(addin_manager_info(host, number_value(1)));
+    if (!insert_values(prose, host, russian)) {
+        return 3;
+    }
 
     // The examples, calculated first: saveCmp's before loadCmp's, which reads its file.
     std::map<std::string, std::pair<std::string, std::string>> examples;  // name → formula, value
