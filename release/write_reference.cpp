@@ -11,6 +11,7 @@
 // prose; SHEET gives the example formulas cells to refer to; DIR is the charts' folder
 // as the page refers to it.
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -181,7 +182,6 @@ std::string blocks(const std::vector<std::string>& texts) {
 
 struct Page {
     const Prose& prose;
-    bool russian;
 
     const std::vector<std::string>* find(const std::string& key) const {
         const auto it = prose.find(key);
@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
     if (!read_prose(prose_path, russian, messages, prose)) {
         return 1;
     }
-    Page page{prose, russian};
+    const Page page{prose};
 
     Sheet sheet;
     if (!sheet_path.empty()) {
