@@ -75,7 +75,7 @@ void register_function(std::size_t index, const std::u16string& module_path,
 
 XLL_EXPORT int XLL_CALL xlAutoOpen() {
     try {
-        const std::u16string category = load_message(1001);
+        const std::u16string category = load_message(message::addin_name);
         std::u16string module_path;
         {
             ExcelOwned name;
@@ -107,7 +107,7 @@ XLL_EXPORT int XLL_CALL xlAutoClose() {
 
 XLL_EXPORT XLOPER12* XLL_CALL xlAddInManagerInfo12(const XLOPER12* action) {
     try {
-        std::u16string name = load_message(1000);
+        std::u16string name = load_message(message::addin_full_name);
         XLOPER12 x{};
         x.val.w = static_cast<std::int32_t>(xltypeInt);
         x.xltype = xltypeInt;

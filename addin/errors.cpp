@@ -43,7 +43,7 @@ XLOPER12* error_result(const XLutil::Exception& e) {
 
 XLOPER12* unspecified_error_result() noexcept {
     try {
-        return make_text_result(load_message(1003));
+        return make_text_result(load_message(message::unspecified_error));
     } catch (...) {
         // Not even the text could be built (memory exhausted): answer #VALUE! from a
         // constant record. It carries no xlbitDLLFree, so Excel copies it and never

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "addin/xloper12.h"
+#include "resources/message_ids.h"
 
 namespace XLutil {
 // Carries the complete catalogue text of a message.
@@ -28,11 +29,12 @@ void check(bool condition, int id);
 // A DLL-owned text record holding a copy of the exception's text.
 XLOPER12* error_result(const XLutil::Exception& e);
 
-// Text result of message 1003, for failures that are not XLutil::Exception.
+// Text result of message::unspecified_error, for failures that are not XLutil::Exception.
 XLOPER12* unspecified_error_result() noexcept;
 
 // Runs the body of a worksheet function that returns an XLOPER12: an
-// XLutil::Exception becomes its text, anything else message 1003; nothing escapes.
+// XLutil::Exception becomes its text, anything else message::unspecified_error;
+// nothing escapes.
 template <class Body>
 XLOPER12* worksheet_guard(Body&& body) noexcept {
     try {

@@ -1,19 +1,17 @@
 // ns per call of gas worksheet functions: the composition as a text naming a built-in
-// mixture, and as a 10-row range that a fake Excel coerces into an array (copying the
-// cells, as Excel does) and frees again.
+// mixture, and as a 10-row range that the host's core, playing Excel, coerces into an
+// array (copying the cells, as Excel does) and frees again.
 #include <benchmark/benchmark.h>
 
-#include "addin/entry_points.h"
-#include "gas/mixture_properties.h"
-#include "tests/gas/fake_excel.h"
+#include <cstdio>
+#include <cstdlib>
 
-XLL_EXPORT XLOPER12* XLL_CALL h_ptY(double p, double t, XLOPER12* gas, XLOPER12* ash);
-XLL_EXPORT XLOPER12* XLL_CALL t_phX(double p, double h, XLOPER12* gas, XLOPER12* ash);
-XLL_EXPORT XLOPER12* XLL_CALL lam_ptY(double p, double t, XLOPER12* gas);
+#include "addin/entry_points.h"
+#include "addin/worksheet_functions.h"
+#include "gas/mixture_properties.h"
+#include "host/host.h"
 
 namespace {
-
-namespace fx = fake_excel;
 
 XLOPER12 missing() {
     XLOPER12 v{};
@@ -30,18 +28,35 @@ XLOPER12 natural_gas() {
     return v;
 }
 
+// The host answering this program's calls back, for as long as the program runs.
+Host& host() {
+    static Host* running = [] {
+        auto* h = new Host;
+        std::string error;
+        if (!load_program_as_addin(*h, u"Kalvora64.xll", error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        h->sheet = new Sheet;
+        return h;
+    }();
+    return *running;
+}
+
 // Ten components in percent, laid out as a two-column range from A1.
 XLOPER12 ten_components() {
-    fx::install();
-    fx::sheet.clear();
+    Sheet& sheet = *host().sheet;
+    sheet.cells.clear();
     const std::pair<const char16_t*, double> rows[] = {
         {u"N2", 40}, {u"O2", 10}, {u"CO2", 10}, {u"H2O", 10}, {u"Ar", 5},
         {u"CH4", 5}, {u"CO", 5},  {u"H2", 5},   {u"SO2", 5},  {u"NO", 5}};
     for (int r = 0; r < 10; ++r) {
-        fx::sheet[{r, 0}] = fx::text(rows[r].first);
-        fx::sheet[{r, 1}] = fx::number(rows[r].second);
+        set_value(sheet, {r + 1, 1}, text_value(rows[r].first));
+        set_value(sheet, {r + 1, 2}, number_value(rows[r].second));
     }
-    return fx::reference(0, 9, 0, 1);
+    XLOPER12 reference{};
+    set_reference_record(reference, *parse_cell_range("A1:B10"));
+    return reference;
 }
 
 template <class Call>

@@ -1,50 +1,73 @@
-# The names the add-in exports, from resources/exported_names.txt: the groups whose
-# object library is part of this build. Linux gets a version script that hides
-# everything else. Windows gets a module-definition file, written just before each
-# link from the names the objects define (a subsystem may land before all its worksheet
-# functions do); on 32-bit it maps each undecorated name to its stdcall symbol
-# name@bytes, so a function of the wrong convention or arity fails to link.
+# The names the add-in exports: its five entry points, then the worksheet functions of
+# addin/worksheet_functions.inc in table order, read through the compiler's
+# preprocessor. Each carries the bytes of arguments a 32-bit stdcall call passes (the
+# @n of the decorated symbol): 8 for a B argument (a double), 4 for Q and U (a pointer).
+# Written into the build folder: exported_names.txt ("name bytes" per line, for the
+# tests), and the Linux version script that hides everything else or the Windows
+# module-definition file. On 32-bit the latter maps each undecorated name to its stdcall
+# symbol name@bytes, so a function of the wrong convention or arity fails to link.
 function(kalvora_export_names target)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/resources/exported_names.txt lines REGEX "^[a-z]")
-  set(groups)
-  set(candidates)
-  set(version "{\n  global:\n")
-  foreach(line IN LISTS lines)
-    if(NOT line MATCHES "^([a-z]+) ([A-Za-z0-9_]+) ([0-9]+)$")
-      message(FATAL_ERROR "exported_names.txt: bad line: ${line}")
+  set(table ${PROJECT_SOURCE_DIR}/addin/worksheet_functions.inc)
+  set(reader ${PROJECT_SOURCE_DIR}/cmake/export_rows.cpp)
+  execute_process(
+    COMMAND ${CMAKE_CXX_COMPILER} -E -P -x c++ -I${PROJECT_SOURCE_DIR} ${reader}
+    OUTPUT_VARIABLE rows RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot read ${table}:\n${errors}")
+  endif()
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table} ${reader})
+
+  # The entry points, declared in addin/entry_points.h.
+  set(exports "xlAutoOpen 0\nxlAutoClose 0\nxlAutoFree12 4\nxlAddInManagerInfo12 4\nSetExcel12EntryPt 4\n")
+  string(REPLACE "\n" ";" rows "${rows}")
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^kalvora_family ([A-Za-z0-9_]+) \\(([BQU, ]+)\\)$")
+      set(family ${CMAKE_MATCH_1})
+      set(arguments "${CMAKE_MATCH_2}")
+      string(REGEX REPLACE "[^B]" "" doubles "${arguments}")
+      string(REGEX REPLACE "[^QU]" "" pointers "${arguments}")
+      string(LENGTH "${doubles}" doubles)
+      string(LENGTH "${pointers}" pointers)
+      math(EXPR sum "8 * ${doubles} + 4 * ${pointers}")
+      set(bytes_of_${family} ${sum})
+    elseif(row MATCHES "^kalvora_function ([A-Za-z0-9_]+) ([A-Za-z0-9_]+)$")
+      if(NOT DEFINED bytes_of_${CMAKE_MATCH_2})
+        message(FATAL_ERROR "${table}: ${CMAKE_MATCH_1} names the unknown family ${CMAKE_MATCH_2}")
+      endif()
+      string(APPEND exports "${CMAKE_MATCH_1} ${bytes_of_${CMAKE_MATCH_2}}\n")
+    elseif(NOT row MATCHES "^[ \t]*$")
+      message(FATAL_ERROR "${table}: a row this build cannot read: ${row}")
     endif()
-    set(group ${CMAKE_MATCH_1})
-    if(NOT TARGET kalvora_${group})
-      continue()
-    endif()
-    list(APPEND groups ${group})
-    string(APPEND candidates "${CMAKE_MATCH_2} ${CMAKE_MATCH_3}\n")
-    string(APPEND version "    ${CMAKE_MATCH_2};\n")
   endforeach()
-  string(APPEND version "  local: *;\n};\n")
-  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${PROJECT_SOURCE_DIR}/resources/exported_names.txt)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/exported_names.txt CONTENT "${exports}")
 
-  # The groups this build exports, for the test that inspects the finished library.
-  list(REMOVE_DUPLICATES groups)
-  string(REPLACE ";" "\n" groups "${groups}")
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/exported_groups.txt CONTENT "${groups}\n")
-
+  string(REGEX MATCHALL "[^\n]+" exports "${exports}")
   if(WIN32)
-    set(candidate_file ${CMAKE_BINARY_DIR}/export_candidates.txt)
-    file(CONFIGURE OUTPUT ${candidate_file} CONTENT "${candidates}")
-    set(objects)
-    foreach(part IN LISTS ARGN)
-      list(APPEND objects $<TARGET_OBJECTS:kalvora_${part}>)
+    set(def "EXPORTS\n")
+    foreach(export IN LISTS exports)
+      string(REPLACE " " ";" export "${export}")
+      list(GET export 0 name)
+      list(GET export 1 bytes)
+      if(NOT KALVORA_BITS EQUAL 32)
+        string(APPEND def "  ${name}\n")
+      elseif(name STREQUAL "SetExcel12EntryPt")
+        # Excel looks the callback entry up under its decorated name.
+        string(APPEND def "  _${name}@${bytes} = ${name}@${bytes}\n")
+      else()
+        string(APPEND def "  ${name} = ${name}@${bytes}\n")
+      endif()
     endforeach()
-    set(def ${CMAKE_BINARY_DIR}/Kalvora${KALVORA_BITS}.def)
-    add_custom_command(TARGET ${target} PRE_LINK
-      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DBITS=${KALVORA_BITS}
-              -DCANDIDATES=${candidate_file} "-DOBJECTS=$<JOIN:${objects},|>" -DOUTPUT=${def}
-              -P ${PROJECT_SOURCE_DIR}/cmake/write_def.cmake
-      VERBATIM)
-    target_link_options(${target} PRIVATE ${def})
+    set(def_file ${CMAKE_BINARY_DIR}/Kalvora${KALVORA_BITS}.def)
+    file(CONFIGURE OUTPUT ${def_file} CONTENT "${def}")
+    target_link_options(${target} PRIVATE ${def_file})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${def_file})
   else()
+    set(version "{\n  global:\n")
+    foreach(export IN LISTS exports)
+      string(REGEX REPLACE " .*" "" name "${export}")
+      string(APPEND version "    ${name};\n")
+    endforeach()
+    string(APPEND version "  local: *;\n};\n")
     set(map ${CMAKE_BINARY_DIR}/Kalvora${KALVORA_BITS}.map)
     file(CONFIGURE OUTPUT ${map} CONTENT "${version}")
     target_link_options(${target} PRIVATE -Wl,--version-script=${map})

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "addin/errors.h"
+#include "addin/worksheet_functions.h"
 #include "addin/xl_values.h"
 #include "gas/composition.h"
 #include "gas/composition_input.h"
@@ -23,7 +24,7 @@ XLOPER12* write_converted_composition(XLOPER12* composition, XLOPER12* topLeftCe
         if (topLeftCell != nullptr && topLeftCell->xltype == xltypeSRef) {
             target = cell_position(*topLeftCell);
         }
-        check(target.row != 0 && target.column != 0, 1004);
+        check(target.row != 0 && target.column != 0, message::invalid_top_left_cell);
 
         bool written = false;
         if (conversion == Conversion::volume_to_mass) {
@@ -34,7 +35,7 @@ XLOPER12* write_converted_composition(XLOPER12* composition, XLOPER12* topLeftCe
             const gas::Fractions volume = gas::mass_to_volume(mixture, mixture.fraction);
             written = medium::write_composition(target.row, target.column, mixture, volume);
         }
-        check(written, 1005);
+        check(written, message::automation_error);
         return make_text_result(result_text);
     });
 }

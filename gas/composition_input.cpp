@@ -11,11 +11,6 @@ namespace gas {
 
 namespace {
 
-constexpr int invalid_composition = 1014;
-constexpr int invalid_component_name = 1015;
-constexpr int sum_not_100 = 1016;
-constexpr int invalid_gas_name = 1017;
-
 // Contents closer to zero than this are empty cells in effect.
 constexpr double negligible_content = 2.220446049250313e-14;
 
@@ -41,31 +36,31 @@ GasMixture read_composition(const XLOPER12* argument, Fraction kind) {
         return mixture;
     }
     if (argument->xltype == xltypeStr) {
-        check(find_gas(xl_text(argument), mixture), invalid_gas_name);
+        check(find_gas(xl_text(argument), mixture), message::invalid_gas_name);
         return mixture;
     }
 
     ExcelOwned multi;  // released on every path, also when the coercion fails
-    check(coerce_to_multi(argument, multi.value), invalid_composition);
+    check(coerce_to_multi(argument, multi.value), message::invalid_composition);
     const std::vector<CompositionRow> rows = read_composition_rows(multi.value);
 
-    check(!rows.empty(), invalid_component_name);
+    check(!rows.empty(), message::invalid_component_name);
     std::vector<int> indices;
     indices.reserve(rows.size());
     for (const CompositionRow& row : rows) {
         indices.push_back(find_component(row.name));
-        check(indices.back() >= 0, invalid_component_name);
+        check(indices.back() >= 0, message::invalid_component_name);
     }
 
     double sum = 0;
     for (const CompositionRow& row : rows) {
-        check(row.value >= 0, sum_not_100);
+        check(row.value >= 0, message::sum_not_100);
         sum += row.value;
     }
-    check(std::fabs(sum - 100) < 3, sum_not_100);
+    check(std::fabs(sum - 100) < 3, message::sum_not_100);
 
     // the record holds at most 30 entries; repeated names can yield more rows
-    check(rows.size() <= component_count, invalid_composition);
+    check(rows.size() <= component_count, message::invalid_composition);
     mixture.count = static_cast<std::int32_t>(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         mixture.component_index[i] = indices[i];

@@ -1,6 +1,6 @@
 // Reading a gas composition from a worksheet argument: omitted (dry air), the name of
 // a built-in mixture or component, or a range of component names and percentages.
-// Failures raise XLutil::Exception through check with messages 1014-1017.
+// Failures raise XLutil::Exception through check with the catalogue's composition errors.
 #pragma once
 
 #include <string>

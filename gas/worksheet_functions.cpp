@@ -4,6 +4,7 @@
 // quantity; the whole call runs inside one worksheet_guard.
 
 #include "addin/errors.h"
+#include "addin/worksheet_functions.h"
 #include "addin/xl_values.h"
 #include "gas/composition.h"
 #include "gas/composition_input.h"

@@ -244,7 +244,7 @@ int register_function(Host& host, int count, XLOPER12** arguments, XLOPER12* res
     }
     const std::u16string procedure = registration_text(registration, 1);
     const std::u16string shown = registration_text(registration, 3);
-    if (!procedure.empty() && host.library != nullptr) {
+    if (!procedure.empty() && host.library != nullptr && !host.controls.refused_procedures.contains(procedure)) {
         registration.procedure = find_procedure(host.library, to_utf8(procedure));
     }
     XLOPER12 answer{};
@@ -357,6 +357,11 @@ void release_host_record(Host& host, const XLOPER12* record) {
     }
     host.filled.erase(std::next(found).base());
     ++host.stats.host_records_freed;
+    if (memory != nullptr && host.controls.poison_freed) {
+        poison_record(*record);
+        auto block = host.blocks.extract(memory);
+        host.controls.poisoned.push_back(std::move(block.mapped()));
+    }
     if (memory != nullptr) {
         host.blocks.erase(memory);
         host.stats.host_blocks_live = static_cast<long>(host.blocks.size());
@@ -378,6 +383,9 @@ HOST_EXPORT int XLL_CALL MdCallBack12(int function, int count, XLOPER12** argume
     }
     // Nothing may unwind into the add-in.
     try {
+        if (const std::optional<int> failure = note_call(host->controls, function, count, arguments)) {
+            return *failure;
+        }
         return answer(*host, function, count, arguments, result);
     } catch (...) {
         return xlretFailed;

@@ -75,7 +75,12 @@ Host* active_host() { return current_host; }
 
 Host::~Host() { unload_addin(*this); }
 
-bool load_addin(Host& host, const std::string& path, std::string& error) {
+namespace {
+
+// Makes `host` the one that answers callbacks while `open` loads the add-in (which may
+// call back while it loads).
+template <class Open>
+bool start_addin(Host& host, std::string& error, Open open) {
     if (current_host != nullptr) {
         error = "another add-in is loaded";
         return false;
@@ -84,15 +89,16 @@ bool load_addin(Host& host, const std::string& path, std::string& error) {
         error = "this host has an add-in loaded";
         return false;
     }
-    // The add-in may call back while it is being loaded.
     current_host = &host;
-    host.library = open_library(path, error);
+    host.library = open();
     if (host.library == nullptr) {
         current_host = nullptr;
         return false;
     }
-    host.opened_as = path;
-    host.addin_path = library_path(host.library, path);
+    return true;
+}
+
+void hand_over_callback(Host& host) {
     // Excel hands over its callback when the add-in asks for it (decorated on 32-bit).
     auto set_entry = entry_point<SetEntryPoint>(host, "SetExcel12EntryPt");
     if (set_entry == nullptr) {
@@ -101,6 +107,26 @@ bool load_addin(Host& host, const std::string& path, std::string& error) {
     if (set_entry != nullptr) {
         set_entry(&MdCallBack12);
     }
+}
+
+}  // namespace
+
+bool load_addin(Host& host, const std::string& path, std::string& error) {
+    if (!start_addin(host, error, [&] { return open_library(path, error); })) {
+        return false;
+    }
+    host.opened_as = path;
+    host.addin_path = library_path(host.library, path);
+    hand_over_callback(host);
+    return true;
+}
+
+bool load_program_as_addin(Host& host, std::u16string addin_path, std::string& error) {
+    if (!start_addin(host, error, [&] { return open_program(error); })) {
+        return false;
+    }
+    host.addin_path = std::move(addin_path);
+    hand_over_callback(host);
     return true;
 }
 

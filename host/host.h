@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "addin/xloper12.h"
+#include "host/callback_controls.h"
 #include "host/os.h"
 #include "host/records.h"
 #include "host/sheet.h"
@@ -65,11 +66,17 @@ struct Host {
     RecordStats stats;
     std::vector<FilledRecord> filled;               // handed out, not yet freed
     std::map<const void*, RecordStorage> blocks;    // memory behind them, by pointer
+
+    CallbackControls controls;  // what tests ask of the callback beyond Excel's answers
 };
 
 // Loads the add-in (the host then answers its callbacks) and hands it the callback
 // through SetExcel12EntryPt when it exports that. One add-in is loaded at a time.
 bool load_addin(Host& host, const std::string& path, std::string& error);
+// Takes this program itself as the add-in: for tests that link the add-in's code in
+// and export its functions. The host answers the callbacks and finds the procedures
+// among the program's exports; xlGetName answers `addin_path`.
+bool load_program_as_addin(Host& host, std::u16string addin_path, std::string& error);
 // Excel's xlAutoOpen and xlAutoClose; 0 when the add-in lacks the entry point.
 int auto_open(Host& host);
 int auto_close(Host& host);

@@ -11,6 +11,8 @@ using Procedure = void (*)();
 
 // Null on failure, with the system's reason in `error`. `path` is UTF-8.
 LibraryHandle open_library(const std::string& path, std::string& error);
+// This program itself, for finding its own exports; closed with close_library.
+LibraryHandle open_program(std::string& error);
 Procedure find_procedure(LibraryHandle library, const std::string& name);
 void close_library(LibraryHandle library);
 // The full path of the loaded library, as the system names it.

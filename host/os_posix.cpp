@@ -17,6 +17,15 @@ LibraryHandle open_library(const std::string& path, std::string& error) {
     return library;
 }
 
+LibraryHandle open_program(std::string& error) {
+    void* program = dlopen(nullptr, RTLD_NOW);
+    if (program == nullptr) {
+        const char* reason = dlerror();
+        error = reason != nullptr ? reason : "cannot open the program's own exports";
+    }
+    return program;
+}
+
 Procedure find_procedure(LibraryHandle library, const std::string& name) {
     return reinterpret_cast<Procedure>(dlsym(library, name.c_str()));
 }

@@ -38,6 +38,15 @@ LibraryHandle open_library(const std::string& path, std::string& error) {
     return reinterpret_cast<LibraryHandle>(library);
 }
 
+LibraryHandle open_program(std::string& error) {
+    HMODULE program = nullptr;
+    // Counted, so that close_library balances it.
+    if (!GetModuleHandleExW(0, nullptr, &program)) {
+        error = "cannot open the program's own exports: " + system_message(GetLastError());
+    }
+    return reinterpret_cast<LibraryHandle>(program);
+}
+
 Procedure find_procedure(LibraryHandle library, const std::string& name) {
     return reinterpret_cast<Procedure>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
 }

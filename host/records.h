@@ -18,8 +18,9 @@ struct RecordStorage {
 // Excel keeps at most this many characters in one text.
 inline constexpr std::size_t max_text_length = 32767;
 
-// The largest range the host turns into an xltypeMulti.
-inline constexpr long long max_multi_cells = 1 << 20;
+// The largest range the host turns into an xltypeMulti: two whole columns, as a
+// composition of names and percentages may be given.
+inline constexpr long long max_multi_cells = 2LL * 1048576;
 
 // A counted text (count, characters, terminating zero), cut to max_text_length.
 char16_t* store_text(RecordStorage& storage, std::u16string_view text);

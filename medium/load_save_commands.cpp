@@ -20,16 +20,6 @@ namespace {
 // epsilons (absolute: pressures and temperatures are of order 1 to 1000).
 constexpr double grid_tolerance = 2.220446049250313e-14;
 
-constexpr int message_address = 1004;
-constexpr int message_automation = 1005;
-constexpr int message_load = 1006;
-constexpr int message_range = 1007;
-constexpr int message_table_name = 1008;
-constexpr int message_table_value = 1009;
-constexpr int message_table_format = 1010;
-constexpr int message_pressure = 1011;
-constexpr int message_temperature = 1012;
-constexpr int message_save = 1013;
 
 const XLOPER12& cell_at(const XLOPER12& multi, int row, int column) {
     return multi.val.array.lparray[static_cast<std::size_t>(row) * static_cast<std::size_t>(multi.val.array.columns) +
@@ -88,7 +78,7 @@ TableBlock read_block(const XLOPER12& multi, int r, int c) {
                 continue;
             }
             const XLOPER12& cell = cell_at(multi, r + i, c + j);
-            check(cell.xltype == xltypeNum || cell.xltype == xltypeInt, message_table_value);
+            check(cell.xltype == xltypeNum || cell.xltype == xltypeInt, message::invalid_table_value);
             block.cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(block.columns) +
                         static_cast<std::size_t>(j)] = cell.xltype == xltypeNum ? cell.val.num : cell.val.w;
         }
@@ -100,7 +90,7 @@ void lay_tables(IDispatch* cells, const MediumTables& medium, int r0, int c0) {
     const int nP = static_cast<int>(medium.pressures.size());
     const int nT = static_cast<int>(medium.temperatures.size());
     const auto put = [cells](int row, int column, const CellValue& value) {
-        check(put_cell(cells, row, column, value.value), message_automation);
+        check(put_cell(cells, row, column, value.value), message::automation_error);
     };
     const CellValue blank(u"");
     for (int k = 0; k < 5; ++k) {
@@ -149,7 +139,7 @@ XLL_EXPORT XLOPER12* XLL_CALL loadCmp(XLOPER12* fileName, XLOPER12* topLeftCell)
     return worksheet_guard([&]() -> XLOPER12* {
         std::u16string name = xl_text(fileName);
         MediumTables medium;
-        check(read_cmp(name, medium), message_load);
+        check(read_cmp(name, medium), message::cmp_load_error);
 
         ExcelOwned caller;
         Excel12(xlfCaller, &caller.value, 0);
@@ -162,12 +152,12 @@ XLL_EXPORT XLOPER12* XLL_CALL loadCmp(XLOPER12* fileName, XLOPER12* topLeftCell)
                 top_left = {calling.row + 2, calling.column};
             }
         }
-        check(top_left.row != 0 && top_left.column != 0, message_address);
+        check(top_left.row != 0 && top_left.column != 0, message::invalid_top_left_cell);
 
         ActiveCells excel;
         if (connect_excel(&excel.app.pointer)) {
-            check(get_active_sheet(excel.app.pointer, &excel.sheet.pointer), message_automation);
-            check(get_cells(excel.sheet.pointer, &excel.cells.pointer), message_automation);
+            check(get_active_sheet(excel.app.pointer, &excel.sheet.pointer), message::automation_error);
+            check(get_cells(excel.sheet.pointer, &excel.cells.pointer), message::automation_error);
             lay_tables(excel.cells.pointer, medium, top_left.row, top_left.column);
         }
         return make_text_result(std::move(name));
@@ -179,11 +169,11 @@ XLL_EXPORT XLOPER12* XLL_CALL saveCmp(XLOPER12* fileName, XLOPER12* range) {
     return worksheet_guard([&]() -> XLOPER12* {
         std::u16string name = xl_text(fileName);
         ExcelOwned multi;
-        check(coerce_to_multi(range, multi.value), message_address);
+        check(coerce_to_multi(range, multi.value), message::invalid_top_left_cell);
         const std::int64_t rows = multi.value.val.array.rows;
         const std::int64_t columns = multi.value.val.array.columns;
         check(rows > 0 && columns > 0 && rows * columns > 1 && multi.value.val.array.lparray != nullptr,
-              message_range);
+              message::invalid_input_range);
 
         MediumTables medium;
         reset_medium(medium);
@@ -194,14 +184,14 @@ XLL_EXPORT XLOPER12* XLL_CALL saveCmp(XLOPER12* fileName, XLOPER12* range) {
                 break;
             }
             const int k = table_index(normalised_label(cell_at(multi.value, label.row, label.column)));
-            check(k >= 0, message_table_name);
+            check(k >= 0, message::invalid_table_name);
             tables[static_cast<std::size_t>(k)] = read_block(multi.value, label.row, label.column);
             u = label.row + tables[static_cast<std::size_t>(k)].rows;
         }
 
         for (const TableBlock& table : tables) {
-            check(table.rows > 1, message_table_format);
-            check(table.columns > 1, message_table_format);
+            check(table.rows > 1, message::invalid_table_format);
+            check(table.columns > 1, message::invalid_table_format);
         }
 
         const TableBlock& grid = tables[0];
@@ -215,15 +205,15 @@ XLL_EXPORT XLOPER12* XLL_CALL saveCmp(XLOPER12* fileName, XLOPER12* range) {
         const std::size_t nT = medium.temperatures.size();
         medium.values.reserve(5 * nP * nT);
         for (const TableBlock& table : tables) {
-            check(static_cast<std::size_t>(table.rows - 1) == nP, message_pressure);
+            check(static_cast<std::size_t>(table.rows - 1) == nP, message::invalid_table_pressure);
             for (std::size_t i = 0; i < nP; ++i) {
                 check(std::fabs(table.at(static_cast<int>(i) + 1, 0) - medium.pressures[i]) < grid_tolerance,
-                      message_pressure);
+                      message::invalid_table_pressure);
             }
-            check(static_cast<std::size_t>(table.columns - 1) == nT, message_temperature);
+            check(static_cast<std::size_t>(table.columns - 1) == nT, message::invalid_table_temperature);
             for (std::size_t j = 0; j < nT; ++j) {
                 check(std::fabs(table.at(0, static_cast<int>(j) + 1) - medium.temperatures[j]) < grid_tolerance,
-                      message_temperature);
+                      message::invalid_table_temperature);
             }
             for (std::size_t i = 1; i <= nP; ++i) {
                 for (std::size_t j = 1; j <= nT; ++j) {
@@ -232,7 +222,7 @@ XLL_EXPORT XLOPER12* XLL_CALL saveCmp(XLOPER12* fileName, XLOPER12* range) {
             }
         }
 
-        check(write_cmp(name, medium), message_save);
+        check(write_cmp(name, medium), message::cmp_save_error);
         return make_text_result(std::move(name));
     });
 }

@@ -4,10 +4,7 @@
 // the pressures below, the values row by pressure and column by temperature.
 #pragma once
 
-#include "addin/xloper12.h"
-
-XLL_EXPORT XLOPER12* XLL_CALL loadCmp(XLOPER12* fileName, XLOPER12* topLeftCell);
-XLL_EXPORT XLOPER12* XLL_CALL saveCmp(XLOPER12* fileName, XLOPER12* range);
+#include "addin/worksheet_functions.h"  // loadCmp(fileName, topLeftCell), saveCmp(fileName, range)
 
 namespace medium {
 

@@ -1,20 +1,20 @@
 #!/bin/bash
-# Checks a finished add-in: it exports exactly the names of resources/exported_names.txt
-# for the groups its build included (exported_groups.txt beside it), leaving out a group
-# none of whose functions has landed yet (a subsystem's core may come before its
-# worksheet layer); on 32-bit Windows the callback entry carries its decorated name and
-# nothing else does; a Windows build imports system DLLs only, no MinGW runtime.
-#   check_exports.sh win64|win32|linux BUILD_DIR EXPORT_LIST
+# Checks a finished add-in: it exports exactly the names of the export list its build
+# wrote (exported_names.txt beside it, from the table of worksheet functions); on
+# 32-bit Windows the callback entry carries its decorated name and nothing else does;
+# a Windows build imports system DLLs only, no MinGW runtime.
+#   check_exports.sh win64|win32|linux BUILD_DIR
 # Exits 77 (skipped) when the build is absent.
 set -u
-kind=$1 build=$2 list=$3
+kind=$1 build=$2
 case $kind in
   win64) library=$build/Kalvora64.xll objdump=x86_64-w64-mingw32-objdump ;;
   win32) library=$build/Kalvora32.xll objdump=i686-w64-mingw32-objdump ;;
   linux) library=$build/Kalvora64.so ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
-if [[ ! -f $library || ! -f $build/exported_groups.txt ]]; then
+list=$build/exported_names.txt
+if [[ ! -f $library || ! -f $list ]]; then
   echo "no $library: skipped"
   exit 77
 fi
@@ -26,19 +26,9 @@ else
   actual=$(awk '/\[Ordinal\/Name Pointer\] Table/ { on = 1; next } on && NF == 0 { on = 0 }
                 on { print $NF }' <<<"$dump" | sort)
 fi
-undecorated=$(sed 's/^_SetExcel12EntryPt@4$/SetExcel12EntryPt/' <<<"$actual")
 
 status=0
-expected=
-for group in $(cat "$build/exported_groups.txt"); do
-  names=$(awk -v g="$group" '$1 == g { print $2 }' "$list")
-  if [[ -z $(comm -12 <(sort <<<"$names") <(sort <<<"$undecorated")) ]]; then
-    echo "group $group: none of its $(wc -l <<<"$names") functions is exported yet"
-    continue
-  fi
-  expected+="$names"$'\n'
-done
-expected=$(sed '/^$/d' <<<"$expected" | sort)
+expected=$(awk '{ print $1 }' "$list" | sort)
 if [[ $kind == win32 ]]; then
   expected=$(sed 's/^SetExcel12EntryPt$/_SetExcel12EntryPt@4/' <<<"$expected" | sort)
 fi

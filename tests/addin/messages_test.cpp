@@ -10,7 +10,7 @@
 #include "addin/errors.h"
 #include "addin/registration_table.h"
 #include "addin/xl_values.h"
-#include "tests/addin/fake_excel.h"
+#include "host/text.h"
 #include "tests/addin/language.h"
 
 namespace {
@@ -118,11 +118,11 @@ const HelpCase help_cases[] = {
 TEST(Catalogue, FunctionHelpTexts) {
     attach_under_locale("C.UTF-8");
     for (const HelpCase& c : help_cases) {
-        EXPECT_EQ(help_text(c.function), c.english) << fake_excel::utf8(c.function);
+        EXPECT_EQ(help_text(c.function), c.english) << to_utf8(c.function);
     }
     attach_under_locale("ru_RU.UTF-8");
     for (const HelpCase& c : help_cases) {
-        EXPECT_EQ(help_text(c.function), c.russian) << fake_excel::utf8(c.function);
+        EXPECT_EQ(help_text(c.function), c.russian) << to_utf8(c.function);
     }
 }
 
@@ -144,7 +144,6 @@ TEST(Errors, CheckRaisesTheTrimmedCatalogueText) {
 }
 
 TEST(Errors, GuardTurnsEveryFailureIntoText) {
-    fake_excel::reset();
     for (const char* locale : {"C", "ru_RU.UTF-8"}) {
         attach_under_locale(locale);
         const bool russian = std::string(locale) == "ru_RU.UTF-8";

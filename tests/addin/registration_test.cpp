@@ -13,7 +13,8 @@
 #include "addin/entry_points.h"
 #include "addin/errors.h"
 #include "addin/registration_table.h"
-#include "tests/addin/fake_excel.h"
+#include "host/text.h"
+#include "tests/host/in_process.h"
 #include "tests/addin/language.h"
 
 // Worksheet functions that this test program exports, one per kind of type text, so
@@ -28,43 +29,36 @@ XLL_EXPORT XLOPER12* XLL_CALL loadCmp(XLOPER12*, XLOPER12*) { return nullptr; }
 
 namespace {
 
-using fake_excel::Call;
-using fake_excel::Value;
-
 const std::vector<std::u16string> exported_here = {u"h_pt", u"tsat_p", u"X_Y", u"M_X",
                                                    u"h_ptX", u"rho_psY", u"loadCmp"};
 
-class Registering : public testing::Test {
+class Registering : public InProcessExcel {
 protected:
     void SetUp() override {
-        fake_excel::reset();
+        InProcessExcel::SetUp();
         attach_under_locale("en_US.UTF-8");
     }
-    void TearDown() override {
-        EXPECT_TRUE(fake_excel::state().outstanding.empty()) << "a record Excel filled in was not freed";
-        EXPECT_EQ(fake_excel::state().bad_frees, 0);
+
+    std::vector<std::u16string> registered_names() const {
+        std::vector<std::u16string> names;
+        for (const CallbackCall& call : calls_of(xlfRegister)) {
+            names.push_back(call.arguments.at(1).text);
+        }
+        return names;
     }
 };
 
-std::vector<std::u16string> registered_names() {
-    std::vector<std::u16string> names;
-    for (const Call& call : fake_excel::calls_of(xlfRegister)) {
-        names.push_back(call.arguments.at(1).text);
-    }
-    return names;
-}
-
 // A registration as Excel receives it: texts, except the macro type, a number.
-void expect_registration(const Call& call, const std::vector<std::u16string>& texts) {
+void expect_registration(const CallbackCall& call, const std::vector<std::u16string>& texts) {
     ASSERT_EQ(call.arguments.size(), texts.size() + 1) << "the first text: " << texts.size();
     for (std::size_t i = 0, t = 0; i < call.arguments.size(); ++i) {
         const Value& a = call.arguments[i];
         if (i == 5) {
-            EXPECT_EQ(a.xltype & ~xlbitDLLFree, xltypeNum);
-            EXPECT_EQ(a.num, 1.0);
+            EXPECT_EQ(call.types[i] & ~xlbitDLLFree, xltypeNum);
+            EXPECT_EQ(a.number, 1.0);
             continue;
         }
-        EXPECT_EQ(a.xltype & ~xlbitDLLFree, xltypeStr) << "argument " << i;
+        EXPECT_EQ(call.types[i] & ~xlbitDLLFree, xltypeStr) << "argument " << i;
         EXPECT_EQ(a.text, texts[t++]) << "argument " << i;
     }
 }
@@ -72,9 +66,9 @@ void expect_registration(const Call& call, const std::vector<std::u16string>& te
 TEST_F(Registering, RegistersTheFunctionsOfThisModuleInTableOrder) {
     EXPECT_EQ(xlAutoOpen(), 1);
     EXPECT_EQ(registered_names(), exported_here);
-    const auto calls = fake_excel::calls_of(xlfRegister);
+    const auto calls = calls_of(xlfRegister);
     ASSERT_EQ(calls.size(), exported_here.size());
-    const std::u16string path = u"C:\\Add-ins\\Kalvora64.xll";
+    const std::u16string path = test_addin_path;
     expect_registration(calls[1], {path, u"tsat_p", u"BB", u"tsat_p", u"pressure", u"Vestrand", u"", u"",
                                    u"Water saturation temperature as a function of pressure", u"[bar]", u""});
     expect_registration(calls[4], {path, u"h_ptX", u"QBBUQ", u"h_ptX",
@@ -85,9 +79,9 @@ TEST_F(Registering, RegistersTheFunctionsOfThisModuleInTableOrder) {
     expect_registration(calls[6], {path, u"loadCmp", u"QQU#", u"loadCmp", u"fileName;topLeftCell", u"Vestrand",
                                    u"", u"", u"Load .cmp file", u"file name", u"top left cell", u""});
     // 10 arguments, one help per argument of the type text, one closing empty text.
-    for (const Call& call : calls) {
+    for (const CallbackCall& call : calls) {
         const std::u16string& type_text = call.arguments.at(2).text;
-        EXPECT_EQ(call.arguments.size(), 10 + argument_count(type_text) + 1) << fake_excel::utf8(type_text);
+        EXPECT_EQ(call.arguments.size(), 10 + argument_count(type_text) + 1) << to_utf8(type_text);
         EXPECT_EQ(call.arguments.back().text, u"");
     }
 }
@@ -95,9 +89,9 @@ TEST_F(Registering, RegistersTheFunctionsOfThisModuleInTableOrder) {
 TEST_F(Registering, RussianTexts) {
     attach_under_locale("ru_RU.UTF-8");
     xlAutoOpen();
-    const auto calls = fake_excel::calls_of(xlfRegister);
+    const auto calls = calls_of(xlfRegister);
     ASSERT_EQ(calls.size(), exported_here.size());
-    expect_registration(calls[0], {u"C:\\Add-ins\\Kalvora64.xll", u"h_pt", u"BBB", u"h_pt",
+    expect_registration(calls[0], {test_addin_path, u"h_pt", u"BBB", u"h_pt",
                                    u"давление;температура", u"Kalvora", u"", u"",
                                    u"Энтальпия воды как функция от давления и температуры", u"[бар]", u"[°C]",
                                    u""});
@@ -107,14 +101,14 @@ TEST_F(Registering, CloseUnregistersTheStoredIdsInTableOrder) {
     xlAutoOpen();
     // A second open overwrites the ids. A failed registration does not stop the others;
     // its id is whatever the result held.
-    fake_excel::reset();
-    fake_excel::state().next_register_id = 2000;
-    fake_excel::state().failing_registrations = {u"M_X"};
+    host.controls.calls.clear();
+    host.next_register_id = 2000;
+    host.controls.refused_procedures = {u"M_X"};
     xlAutoOpen();
     EXPECT_EQ(registered_names(), exported_here);
     EXPECT_EQ(xlAutoClose(), 1);
 
-    const auto calls = fake_excel::calls_of(xlfUnregister);
+    const auto calls = calls_of(xlfUnregister);
     ASSERT_EQ(calls.size(), registration_table.size());
     std::int64_t value_bits = xlerrValue;  // the error record's value area as it came back
     double failed_id = 0;
@@ -125,26 +119,25 @@ TEST_F(Registering, CloseUnregistersTheStoredIdsInTableOrder) {
         const bool registered = std::find(exported_here.begin(), exported_here.end(), name) != exported_here.end();
         const double expected = !registered ? 0 : name == u"M_X" ? failed_id : next_id++;
         ASSERT_EQ(calls[i].arguments.size(), 1u);
-        EXPECT_EQ(calls[i].arguments[0].xltype, 0x4001u);
-        EXPECT_EQ(calls[i].arguments[0].num, expected) << "row " << i;
+        EXPECT_EQ(calls[i].types[0], 0x4001u);
+        EXPECT_EQ(calls[i].arguments[0].number, expected) << "row " << i;
     }
 }
 
 TEST_F(Registering, AddInManagerNamesTheAddInForActionOneOnly) {
-    std::u16string one;
-    std::u16string word;
+    RecordStorage texts;
     const struct {
         const char* what;
         XLOPER12 action;
         bool named;
     } cases[] = {
-        {"1", fake_excel::number(1), true},
-        {"integer 1", fake_excel::integer(1), true},
-        {"text 1", fake_excel::text(u"1", one), true},
-        {"2", fake_excel::number(2), false},
-        {"0", fake_excel::number(0), false},
-        {"text", fake_excel::text(u"name", word), false},
-        {"missing", fake_excel::missing(), false},
+        {"1", number_record(1), true},
+        {"integer 1", integer_record(1), true},
+        {"text 1", value_record(text_value(u"1"), texts), true},
+        {"2", number_record(2), false},
+        {"0", number_record(0), false},
+        {"text", value_record(text_value(u"name"), texts), false},
+        {"missing", missing_record(), false},
     };
     for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8"}) {
         attach_under_locale(locale);
@@ -194,45 +187,56 @@ TEST(Language, FromTheLocaleEnvironment) {
     }
 }
 
-// The export list: five entry points, then every worksheet function in table order,
-// each with the argument bytes its 32-bit stdcall symbol carries.
+// A family's type text: its letters, then the mark of the family.
+TEST(TypeText, LettersThenTheFamilysMark) {
+    using registration_detail::Mark;
+    const struct {
+        Mark mark;
+        std::u16string_view expected;
+    } cases[] = {{Mark::plain, u"QBBU"}, {Mark::macro_sheet, u"QBBU#"}, {Mark::thread_safe, u"QBBU$"}};
+    for (const auto& c : cases) {
+        const auto text = registration_detail::type_text(u"Q", u"(B, B, U)", c.mark);
+        EXPECT_EQ(std::u16string_view(text.letters.data(), text.size), c.expected);
+        EXPECT_EQ(argument_count(c.expected), 3u);
+    }
+}
+
+// The export list the build wrote from the table: five entry points, then every
+// worksheet function in table order, each with the argument bytes its 32-bit stdcall
+// symbol carries.
 TEST(ExportList, AgreesWithTheRegistrationTable) {
-    std::ifstream file(KALVORA_SOURCE_DIR "/resources/exported_names.txt");
+    std::ifstream file(KALVORA_EXPORT_LIST);
     ASSERT_TRUE(file) << "no export list";
     struct Export {
-        std::string group;
         std::string name;
         int bytes;
     };
     std::vector<Export> exports;
     std::set<std::string> names;
     for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
         std::istringstream fields(line);
         Export e;
-        ASSERT_TRUE(fields >> e.group >> e.name >> e.bytes) << line;
+        ASSERT_TRUE(fields >> e.name >> e.bytes) << line;
         EXPECT_TRUE(names.insert(e.name).second) << "exported twice: " << e.name;
         exports.push_back(e);
     }
     ASSERT_EQ(exports.size(), 5 + registration_table.size());
-    const std::set<std::string> entry_points = {"xlAutoOpen", "xlAutoClose", "xlAutoFree12",
-                                                "xlAddInManagerInfo12", "SetExcel12EntryPt"};
+    const std::vector<std::pair<std::string, int>> entry_points = {
+        {"xlAutoOpen", 0}, {"xlAutoClose", 0}, {"xlAutoFree12", 4}, {"xlAddInManagerInfo12", 4},
+        {"SetExcel12EntryPt", 4}};
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(exports[i].group, "addin");
-        EXPECT_TRUE(entry_points.contains(exports[i].name)) << exports[i].name;
+        EXPECT_EQ(exports[i].name, entry_points[i].first);
+        EXPECT_EQ(exports[i].bytes, entry_points[i].second) << exports[i].name;
     }
     for (std::size_t i = 0; i < registration_table.size(); ++i) {
         const Registration& row = registration_table[i];
         const Export& e = exports[5 + i];
         EXPECT_EQ(e.name, std::string(row.name.begin(), row.name.end()));
         int bytes = 0;
-        for (const char16_t letter : row.type_text.substr(1)) {
-            bytes += letter == u'B' ? 8 : letter == u'#' ? 0 : 4;  // a double, or a pointer
+        for (const char16_t letter : row.type_text.substr(1, argument_count(row.type_text))) {
+            bytes += letter == u'B' ? 8 : 4;  // a double, or a pointer
         }
         EXPECT_EQ(e.bytes, bytes) << e.name;
-        EXPECT_TRUE(e.group == "water" || e.group == "gas" || e.group == "medium") << e.name;
     }
 }
 

@@ -6,7 +6,8 @@
 
 #include "addin/entry_points.h"
 #include "addin/xl_values.h"
-#include "tests/addin/fake_excel.h"
+#include "host/evaluate.h"
+#include "tests/host/in_process.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ std::u16string counted(const XLOPER12& record) {
     return std::u16string(record.val.str + 1, static_cast<std::uint16_t>(record.val.str[0]));
 }
 
-class XlValues : public testing::Test {
-protected:
-    void SetUp() override { fake_excel::reset(); }
-    void TearDown() override {
-        EXPECT_TRUE(fake_excel::state().outstanding.empty()) << "a record Excel filled in was not freed";
-        EXPECT_EQ(fake_excel::state().bad_frees, 0);
-    }
-};
+using XlValues = InProcessExcel;
 
 TEST_F(XlValues, NumberResultIsDllOwnedNumber) {
     const Result r(make_number_result(-273.15));
@@ -60,22 +54,20 @@ TEST_F(XlValues, AutoFreeReleasesEveryKindOfResult) {
 }
 
 TEST_F(XlValues, TextOfOnlyPlainTextRecords) {
-    std::u16string storage;
-    XLOPER12 flagged = fake_excel::text(u"abc", storage);
+    RecordStorage texts;
+    XLOPER12 flagged = value_record(text_value(u"abc"), texts);
     flagged.xltype |= xlbitXLFree;
-    std::u16string empty_storage;
-    std::u16string text_storage;
     const struct {
         const char* what;
         XLOPER12 record;
         std::u16string expected;
     } cases[] = {
-        {"number", fake_excel::number(2.5), u""},
-        {"missing", fake_excel::missing(), u""},
-        {"empty text", fake_excel::text(u"", empty_storage), u""},
-        {"text", fake_excel::text(u"C:\\Данные\\пар.cmp", text_storage), u"C:\\Данные\\пар.cmp"},
+        {"number", number_record(2.5), u""},
+        {"missing", missing_record(), u""},
+        {"empty text", value_record(text_value(u""), texts), u""},
+        {"text", value_record(text_value(u"C:\\Данные\\пар.cmp"), texts), u"C:\\Данные\\пар.cmp"},
         {"text with a flag", flagged, u""},
-        {"reference", fake_excel::sref(0, 0, 0, 0), u""},
+        {"reference", reference_record("A1"), u""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(xl_text(&c.record), c.expected) << c.what;
@@ -83,30 +75,36 @@ TEST_F(XlValues, TextOfOnlyPlainTextRecords) {
 }
 
 TEST_F(XlValues, OptionalNumber) {
-    std::u16string number_text;
-    std::u16string word;
+    RecordStorage texts;
     const struct {
         const char* what;
         XLOPER12 record;
         double expected;
     } cases[] = {
-        {"missing", fake_excel::missing(), 0},
-        {"number", fake_excel::number(2.5), 2.5},
-        {"integer", fake_excel::integer(3), 3},
-        {"text of a number", fake_excel::text(u"0.25", number_text), 0.25},
-        {"text", fake_excel::text(u"ash", word), 0},
-        {"error", fake_excel::error(xlerrNA), 0},
+        {"missing", missing_record(), 0},
+        {"number", number_record(2.5), 2.5},
+        {"integer", integer_record(3), 3},
+        {"text of a number", value_record(text_value(u"0.25"), texts), 0.25},
+        {"text", value_record(text_value(u"ash"), texts), 0},
+        {"error", value_record(error_value(xlerrNA), texts), 0},
+        {"reference to a number", reference_record("C3"), 7.5},
     };
+    set_cells(sheet, cell("C3"), {{"7.5"}});
     for (const auto& c : cases) {
         EXPECT_EQ(xl_optional_number(&c.record), c.expected) << c.what;
     }
     // A missing argument is answered without asking Excel.
-    EXPECT_EQ(fake_excel::calls_of(xlCoerce).size(), std::size(cases) - 1);
+    EXPECT_EQ(calls_of(xlCoerce).size(), std::size(cases) - 1);
+
+    // When Excel cannot coerce, the value counts 0.
+    host.controls.failing[xlCoerce] = xlretFailed;
+    EXPECT_EQ(xl_optional_number(&cases[1].record), 0);
+    EXPECT_EQ(xl_optional_number(&cases[6].record), 0);
 }
 
 TEST_F(XlValues, CoerceReferenceToMulti) {
-    fake_excel::state().sheet = {{{3, 1}, 79.0}, {{4, 1}, 21.0}};
-    const XLOPER12 range = fake_excel::sref(3, 4, 0, 1);
+    set_cells(sheet, cell("B4"), {{"79"}, {"21"}});
+    const XLOPER12 range = reference_record("A4:B5");
     {
         ExcelOwned multi;
         ASSERT_TRUE(coerce_to_multi(&range, multi.value));
@@ -117,17 +115,40 @@ TEST_F(XlValues, CoerceReferenceToMulti) {
         EXPECT_EQ(cells[1 * 2 + 1].val.num, 21.0);
     }
     ExcelOwned not_a_range;
-    const XLOPER12 error = fake_excel::error(xlerrRef);
+    RecordStorage none;
+    const XLOPER12 error = value_record(error_value(xlerrRef), none);
     EXPECT_FALSE(coerce_to_multi(&error, not_a_range.value));
+
+    // A coercion Excel fails leaves no record to free.
+    host.controls.failing[xlCoerce] = xlretFailed;
+    ExcelOwned failed;
+    EXPECT_FALSE(coerce_to_multi(&range, failed.value));
+}
+
+TEST_F(XlValues, ReleasedRecordsAreNotReadAgain) {
+    // The host overwrites what xlFree releases: a text read after its release would
+    // come out as poison here (and as a use after free under the sanitizers).
+    host.controls.poison_freed = true;
+    set_cells(sheet, cell("A1"), {{"N2", "79"}, {"O2", "21"}});
+    const XLOPER12 range = reference_record("A1:B2");
+    XLOPER12 multi{};
+    ASSERT_TRUE(coerce_to_multi(&range, multi));
+    const XLOPER12& name = multi.val.array.lparray[2];
+    ASSERT_EQ(name.xltype, xltypeStr);
+    EXPECT_EQ(xl_text(&name), u"O2");
+    const char16_t* characters = name.val.str;
+    xl_release(&multi);
+    EXPECT_EQ(characters[1], 0xDEDE);
+    EXPECT_EQ(host.controls.counts[xlFree], 1);
 }
 
 TEST_F(XlValues, CellPositionOfSingleAreaReferencesOnly) {
-    const CellPosition b5 = cell_position(fake_excel::sref(4, 9, 1, 3));
+    const CellPosition b5 = cell_position(reference_record("B5:D10"));
     EXPECT_EQ(b5.row, 5);
     EXPECT_EQ(b5.column, 2);
     XLOPER12 other_sheet{};
     other_sheet.xltype = xltypeRef;
-    for (const XLOPER12& r : {other_sheet, fake_excel::number(5), fake_excel::missing()}) {
+    for (const XLOPER12& r : {other_sheet, number_record(5), missing_record()}) {
         const CellPosition none = cell_position(r);
         EXPECT_EQ(none.row, 0);
         EXPECT_EQ(none.column, 0);
@@ -137,25 +158,25 @@ TEST_F(XlValues, CellPositionOfSingleAreaReferencesOnly) {
 TEST_F(XlValues, Excel12PassesArgumentsAndLimitsTheirCount) {
     XLOPER12 arguments[256];
     for (int i = 0; i < 256; ++i) {
-        arguments[i] = fake_excel::number(i);
+        arguments[i] = number_record(i);
     }
     XLOPER12* pointers[256];
     for (int i = 0; i < 256; ++i) {
         pointers[i] = &arguments[i];
     }
-    EXPECT_EQ(Excel12v(xlfUnregister, nullptr, 256, pointers), xlretInvCount);
-    EXPECT_EQ(Excel12v(xlfUnregister, nullptr, -1, pointers), xlretInvCount);
-    EXPECT_EQ(Excel12(xlfUnregister, nullptr, 256), xlretInvCount);
-    EXPECT_TRUE(fake_excel::state().calls.empty());
+    EXPECT_EQ(Excel12v(xlfRegister, nullptr, 256, pointers), xlretInvCount);
+    EXPECT_EQ(Excel12v(xlfRegister, nullptr, -1, pointers), xlretInvCount);
+    EXPECT_EQ(Excel12(xlfRegister, nullptr, 256), xlretInvCount);
+    EXPECT_TRUE(host.controls.calls.empty());
 
-    ASSERT_EQ(Excel12v(xlfUnregister, nullptr, 255, pointers), xlretSuccess);
-    ASSERT_EQ(Excel12(xlfUnregister, nullptr, 3, pointers[7], pointers[8], pointers[9]), xlretSuccess);
-    const auto calls = fake_excel::calls_of(xlfUnregister);
+    ASSERT_EQ(Excel12v(xlfRegister, nullptr, 255, pointers), xlretSuccess);
+    ASSERT_EQ(Excel12(xlfRegister, nullptr, 3, pointers[7], pointers[8], pointers[9]), xlretSuccess);
+    const auto calls = calls_of(xlfRegister);
     ASSERT_EQ(calls.size(), 2u);
     ASSERT_EQ(calls[0].arguments.size(), 255u);
-    EXPECT_EQ(calls[0].arguments[254].num, 254);
+    EXPECT_EQ(calls[0].arguments[254].number, 254);
     ASSERT_EQ(calls[1].arguments.size(), 3u);
-    EXPECT_EQ(calls[1].arguments[2].num, 9);
+    EXPECT_EQ(calls[1].arguments[2].number, 9);
 }
 
 // The host's own export wins over a callback handed over later.
@@ -166,8 +187,9 @@ int XLL_CALL other_callback(int, int, XLOPER12**, XLOPER12*) {
 
 TEST_F(XlValues, HostExportTakesPrecedenceOverHandedOverCallback) {
     SetExcel12EntryPt(&other_callback);
-    EXPECT_EQ(Excel12(xlfUnregister, nullptr, 0), xlretSuccess);
-    EXPECT_EQ(fake_excel::calls_of(xlfUnregister).size(), 1u);
+    XLOPER12 id = number_record(1);
+    EXPECT_EQ(Excel12(xlfUnregister, nullptr, 1, &id), xlretSuccess);
+    EXPECT_EQ(calls_of(xlfUnregister).size(), 1u);
 }
 
 }  // namespace

@@ -1,22 +1,22 @@
-// The composition readers against a fake Excel that copies ranges the way xlCoerce
-// does and counts every block it hands out.
+// The composition readers against the host's core playing Excel: it copies ranges the
+// way xlCoerce does and counts every block it hands out.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "addin/errors.h"
-#include "fake_excel.h"
 #include "gas/composition_input.h"
+#include "tests/host/in_process.h"
 
 using namespace gas;
-namespace fx = fake_excel;
-using fx::boolean;
-using fx::error;
-using fx::number;
-using fx::text;
 
 namespace {
+
+Value number(double x) { return number_value(x); }
+Value text(std::u16string s) { return text_value(std::move(s)); }
+Value boolean(bool b) { return boolean_value(b); }
+Value error(std::int32_t e) { return error_value(e); }
 
 const std::u16string composition_error = u"#Invalid gas mixture composition!";
 const std::u16string component_error = u"#Invalid gas component name!";
@@ -40,17 +40,7 @@ Outcome read(Reader reader, const XLOPER12& argument) {
     return outcome;
 }
 
-// Lays `rows` on the fake sheet from A1 and returns a reference to their rectangle.
-XLOPER12 range(const std::vector<std::vector<fx::Cell>>& rows) {
-    fx::sheet.clear();
-    std::size_t width = 1;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        width = std::max(width, rows[r].size());
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            if (rows[r][c].type != xltypeNil) fx::sheet[{int(r), int(c)}] = rows[r][c];
-    }
-    return fx::reference(0, std::max<int>(int(rows.size()) - 1, 0), 0, int(width) - 1);
-}
+using Rows = std::vector<std::vector<Value>>;
 
 XLOPER12 text_argument(const std::u16string& s, std::vector<char16_t>& storage) {
     storage.assign(s.size() + 2, 0);
@@ -70,14 +60,24 @@ XLOPER12 scalar(std::uint32_t type) {
     return v;
 }
 
-class CompositionInput : public ::testing::Test {
+// Every block the host hands out is freed, on success and failure alike: checked after
+// each test, and after each case where a test runs several.
+class CompositionInput : public InProcessExcel {
   protected:
-    void SetUp() override {
-        fx::install();
-        fx::sheet.clear();
+    // Lays `rows` on the sheet from A1 and returns a reference to their rectangle.
+    XLOPER12 range(const Rows& rows) {
+        sheet.cells.clear();
+        std::size_t width = 1;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            width = std::max(width, rows[r].size());
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                if (rows[r][c].kind != ValueKind::empty) set_value(sheet, {int(r) + 1, int(c) + 1}, rows[r][c]);
+        }
+        XLOPER12 reference{};
+        set_reference_record(reference, {{1, 1}, {std::max<int>(int(rows.size()), 1), int(width)}});
+        return reference;
     }
-    // Every block the fake handed out was freed, on success and failure alike.
-    void TearDown() override { EXPECT_TRUE(fx::live_blocks.empty()) << fx::live_blocks.size() << " blocks leaked"; }
+    long blocks_live() const { return host.stats.host_blocks_live; }
 };
 
 }  // namespace
@@ -102,7 +102,7 @@ TEST_F(CompositionInput, OmittedAndNamedGases) {
 TEST_F(CompositionInput, RangesAreReadRowByRow) {
     struct Case {
         const char* what;
-        std::vector<std::vector<fx::Cell>> rows;
+        Rows rows;
         std::vector<std::pair<int, double>> mass;  // expected entries of the X reader
     };
     const Case cases[] = {
@@ -139,7 +139,7 @@ TEST_F(CompositionInput, RangesAreReadRowByRow) {
             EXPECT_EQ(got.mixture.component_index[i], c.mass[i].first);
             EXPECT_DOUBLE_EQ(got.mixture.fraction[i], c.mass[i].second);
         }
-        EXPECT_TRUE(fx::live_blocks.empty());
+        EXPECT_EQ(blocks_live(), 0);
     }
 }
 
@@ -152,13 +152,13 @@ TEST_F(CompositionInput, VolumeRangesBecomeNormalisedMassFractions) {
 }
 
 TEST_F(CompositionInput, FailuresInTheirOrder) {
-    std::vector<std::vector<fx::Cell>> n2_31(31, {text(u"N2"), number(100.0 / 31)});
-    std::vector<std::vector<fx::Cell>> n2_30(30, {text(u"N2"), number(100.0 / 30)});
-    std::vector<std::vector<fx::Cell>> n2_31_negative = n2_31;
+    Rows n2_31(31, {text(u"N2"), number(100.0 / 31)});
+    Rows n2_30(30, {text(u"N2"), number(100.0 / 30)});
+    Rows n2_31_negative = n2_31;
     n2_31_negative[30][1] = number(-1);
     struct Case {
         const char* what;
-        std::vector<std::vector<fx::Cell>> rows;
+        Rows rows;
         std::u16string error;
     };
     const Case cases[] = {
@@ -184,16 +184,17 @@ TEST_F(CompositionInput, FailuresInTheirOrder) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(read(read_mass_composition, range(c.rows)).error, c.error);
         EXPECT_EQ(read(read_volume_composition, range(c.rows)).error, c.error);
-        EXPECT_TRUE(fx::live_blocks.empty());
+        EXPECT_EQ(blocks_live(), 0);
     }
 }
 
 TEST_F(CompositionInput, ValuesThatAreNotRanges) {
-    // a number becomes a one-cell array without a name; an error does not convert
+    // a number, a boolean or an empty value becomes a one-cell array without a name; an
+    // error does not convert
     EXPECT_EQ(read(read_mass_composition, scalar(xltypeNum)).error, component_error);
     EXPECT_EQ(read(read_mass_composition, scalar(xltypeBool)).error, component_error);
+    EXPECT_EQ(read(read_mass_composition, scalar(xltypeNil)).error, component_error);
     EXPECT_EQ(read(read_mass_composition, scalar(xltypeErr)).error, composition_error);
-    EXPECT_EQ(read(read_mass_composition, scalar(xltypeNil)).error, composition_error);
 
     // an array argument whose cells are an array, a text with a number and a reference
     XLOPER12 inner_cells[2] = {scalar(xltypeNum), scalar(xltypeNum)};
@@ -202,7 +203,7 @@ TEST_F(CompositionInput, ValuesThatAreNotRanges) {
     inner.val.array = {inner_cells, 1, 2};
     std::vector<char16_t> n2, o2;
     XLOPER12 cells[6] = {text_argument(u"N2", n2), inner, text_argument(u"O2", o2), scalar(xltypeNum),
-                         fx::reference(0, 0, 0, 0), scalar(xltypeNil)};
+                         reference_record("A1"), scalar(xltypeNil)};
     XLOPER12 array{};
     array.xltype = xltypeMulti;
     array.val.array = {cells, 3, 2};
@@ -213,12 +214,11 @@ TEST_F(CompositionInput, ValuesThatAreNotRanges) {
 }
 
 TEST_F(CompositionInput, WholeColumnsAreReadAndReleased) {
-    fx::sheet.clear();
-    fx::sheet[{0, 0}] = text(u"CH4");
-    fx::sheet[{0, 1}] = number(90);
-    fx::sheet[{1048575, 0}] = text(u"C2H6");
-    fx::sheet[{1048575, 1}] = number(10);
-    const Outcome got = read(read_volume_composition, fx::reference(0, 1048575, 0, 1));
+    set_value(sheet, cell("A1"), text(u"CH4"));
+    set_value(sheet, cell("B1"), number(90));
+    set_value(sheet, cell("A1048576"), text(u"C2H6"));
+    set_value(sheet, cell("B1048576"), number(10));
+    const Outcome got = read(read_volume_composition, reference_record("A1:B1048576"));
     EXPECT_EQ(got.error, u"");
     EXPECT_EQ(got.mixture.count, 2);
     EXPECT_EQ(got.mixture.component_index[1], 18);

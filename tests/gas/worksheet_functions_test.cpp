@@ -205,7 +205,8 @@ TEST_F(GasFunctions, CompositionArguments) {
         {"=h_ptX(1;100;G1:H30)", u""},  // 30 rows of N2
         {"=h_ptY(1;100;G1:H31)", composition_error},  // 31 rows
         {"=h_ptX(1;100;A1:B100000)", u""},
-        {"=h_ptX(1;100;A1:B1048576)", composition_error},  // more cells than the host makes an array of
+        {"=h_ptX(1;100;A1:B1048576)", u""},  // two whole columns
+        {"=h_ptX(1;100;A1:C1048576)", composition_error},  // more cells than the host makes an array of
     };
     for (const Case& c : cases) {
         const Value v = eval(c.formula);
