@@ -68,36 +68,25 @@ void run(benchmark::State& state, Call call) {
     }
 }
 
-void BM_h_ptY_NaturalGas(benchmark::State& state) {
-    XLOPER12 gas = natural_gas(), ash = missing();
+// Each call with the composition that `composition()` makes (for t_phX, at enthalpy h).
+void BM_h_ptY(benchmark::State& state, XLOPER12 (*composition)()) {
+    XLOPER12 gas = composition(), ash = missing();
     run(state, [&] { return h_ptY(1, 500, &gas, &ash); });
 }
-void BM_t_phX_NaturalGas(benchmark::State& state) {
-    XLOPER12 gas = natural_gas(), ash = missing();
-    run(state, [&] { return t_phX(1, 1200, &gas, &ash); });
+void BM_t_phX(benchmark::State& state, XLOPER12 (*composition)(), double h) {
+    XLOPER12 gas = composition(), ash = missing();
+    run(state, [&] { return t_phX(1, h, &gas, &ash); });
 }
-void BM_lam_ptY_NaturalGas(benchmark::State& state) {
-    XLOPER12 gas = natural_gas();
-    run(state, [&] { return lam_ptY(1, 500, &gas); });
-}
-void BM_h_ptY_TenRange(benchmark::State& state) {
-    XLOPER12 gas = ten_components(), ash = missing();
-    run(state, [&] { return h_ptY(1, 500, &gas, &ash); });
-}
-void BM_t_phX_TenRange(benchmark::State& state) {
-    XLOPER12 gas = ten_components(), ash = missing();
-    run(state, [&] { return t_phX(1, 600, &gas, &ash); });
-}
-void BM_lam_ptY_TenRange(benchmark::State& state) {
-    XLOPER12 gas = ten_components();
+void BM_lam_ptY(benchmark::State& state, XLOPER12 (*composition)()) {
+    XLOPER12 gas = composition();
     run(state, [&] { return lam_ptY(1, 500, &gas); });
 }
 
-BENCHMARK(BM_h_ptY_NaturalGas);
-BENCHMARK(BM_t_phX_NaturalGas);
-BENCHMARK(BM_lam_ptY_NaturalGas);
-BENCHMARK(BM_h_ptY_TenRange);
-BENCHMARK(BM_t_phX_TenRange);
-BENCHMARK(BM_lam_ptY_TenRange);
+BENCHMARK_CAPTURE(BM_h_ptY, NaturalGas, natural_gas);
+BENCHMARK_CAPTURE(BM_t_phX, NaturalGas, natural_gas, 1200.0);
+BENCHMARK_CAPTURE(BM_lam_ptY, NaturalGas, natural_gas);
+BENCHMARK_CAPTURE(BM_h_ptY, TenRange, ten_components);
+BENCHMARK_CAPTURE(BM_t_phX, TenRange, ten_components, 600.0);
+BENCHMARK_CAPTURE(BM_lam_ptY, TenRange, ten_components);
 
 }  // namespace

@@ -171,27 +171,33 @@ int ash_interval(double t) {
     return lo;
 }
 
-}  // namespace
-
-double ash_cp_t(double t) {
+// `inside(a, b)` for t within the table interval [a, b] that holds it; outside the
+// table, the end value of c, held constant.
+template <class Inside>
+double ash_at(double t, Inside inside) {
     const int lo = ash_interval(t);
     const AshPoint& a = ash_table[lo];
     const AshPoint& b = ash_table[lo + 1];
     if (t > b.t) return b.c;
     if (t < a.t) return a.c;
-    return a.c + (b.c - a.c) * (t - a.t) / (b.t - a.t);
+    return inside(a, b);
+}
+
+}  // namespace
+
+double ash_cp_t(double t) {
+    return ash_at(t, [t](const AshPoint& a, const AshPoint& b) {
+        return a.c + (b.c - a.c) * (t - a.t) / (b.t - a.t);
+    });
 }
 
 // d(c t)/dt = c + t dc/dt with c piecewise linear: the slope of the interval that
 // ash_cp_t uses (the right-hand derivative at a table point), zero outside the table.
 double ash_true_cp_t(double t) {
-    const int lo = ash_interval(t);
-    const AshPoint& a = ash_table[lo];
-    const AshPoint& b = ash_table[lo + 1];
-    if (t > b.t) return b.c;
-    if (t < a.t) return a.c;
-    const double slope = (b.c - a.c) / (b.t - a.t);
-    return a.c + slope * (t - a.t) + slope * t;
+    return ash_at(t, [t](const AshPoint& a, const AshPoint& b) {
+        const double slope = (b.c - a.c) / (b.t - a.t);
+        return a.c + slope * (t - a.t) + slope * t;
+    });
 }
 
 }  // namespace gas

@@ -1,18 +1,42 @@
 // X_Y and Y_X: a gas composition converted between volume and mass percentages and
-// written into the active sheet as two columns, names and percentages, starting at
-// topLeftCell or, without one, below the calling cell.
+// written into the calling cell's sheet as two columns, names and percentages,
+// starting at topLeftCell or, without one, below the calling cell.
 #include <span>
 
 #include "addin/errors.h"
+#include "addin/sheet_writer.h"
 #include "addin/worksheet_functions.h"
 #include "addin/xl_values.h"
 #include "gas/composition.h"
 #include "gas/composition_input.h"
-#include "medium/automation.h"
 
 namespace {
 
 enum class Conversion { volume_to_mass, mass_to_volume };
+
+// The names in the first column, fractions x 100 in the second, one row per entry.
+void write_composition(const XLOPER12& caller, const XLOPER12* input, CellPosition target,
+                       const gas::GasMixture& mixture, std::span<const double> fractions) {
+    check(mixture.count >= 0 && mixture.count <= gas::component_count &&
+              fractions.size() >= static_cast<std::size_t>(mixture.count),
+          message::automation_error);
+    for (int i = 0; i < mixture.count; ++i) {
+        const int index = mixture.component_index[static_cast<std::size_t>(i)];
+        check(index >= 0 && index < gas::component_count, message::automation_error);
+    }
+    if (mixture.count > 0) {
+        const addin::CellArea block[] = {
+            {target.row, target.column, target.row + mixture.count - 1, target.column + 1}};
+        addin::check_block_placement(caller, block, {input});
+    }
+    addin::CallerSheet sheet;
+    addin::open_caller_sheet(caller, sheet);
+    for (int i = 0; i < mixture.count; ++i) {
+        const auto index = static_cast<std::size_t>(mixture.component_index[static_cast<std::size_t>(i)]);
+        addin::put_text(sheet, target.row + i, target.column, gas::gas_components[index].name);
+        addin::put_number(sheet, target.row + i, target.column + 1, fractions[static_cast<std::size_t>(i)] * 100);
+    }
+}
 
 XLOPER12* write_converted_composition(XLOPER12* composition, XLOPER12* topLeftCell, Conversion conversion,
                                       const char16_t* result_text) {
@@ -26,16 +50,14 @@ XLOPER12* write_converted_composition(XLOPER12* composition, XLOPER12* topLeftCe
         }
         check(target.row != 0 && target.column != 0, message::invalid_top_left_cell);
 
-        bool written = false;
         if (conversion == Conversion::volume_to_mass) {
             const gas::GasMixture mixture = gas::read_volume_composition(composition);
-            written = medium::write_composition(target.row, target.column, mixture, mixture.fraction);
+            write_composition(caller.value, composition, target, mixture, mixture.fraction);
         } else {
             const gas::GasMixture mixture = gas::read_mass_composition(composition);
             const gas::Fractions volume = gas::mass_to_volume(mixture, mixture.fraction);
-            written = medium::write_composition(target.row, target.column, mixture, volume);
+            write_composition(caller.value, composition, target, mixture, volume);
         }
-        check(written, message::automation_error);
         return make_text_result(result_text);
     });
 }

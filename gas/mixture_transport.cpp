@@ -13,6 +13,39 @@ namespace {
 // with M [kg/mol] and Vc [m3/mol].
 constexpr double chung_factor = 40.785 * 3.1622776601683795e-10;
 
+// The two ratios in a mixing coefficient F_ij: r of the components' own values and m of
+// their molar masses, the latter taken to the power 1/4.
+struct Ratios {
+    double r;
+    double m;
+};
+
+// The mixing rule of Wilke's form, sum_i y_i k_i / sum_j y_j F_ij over volume fractions y,
+// with F_ij = (1 + sqrt(r) m^(1/4))^2 / sqrt(8 (1 + M_i/M_j)) for j >= i, `ratios(i, j)`
+// giving r and m, and `mirror(i, j, F_ji)` the lower triangle.
+template <class RatiosOf, class Mirror>
+double wilke_mix(const GasMixture& mixture, const double* k, const double* M, RatiosOf ratios, Mirror mirror) {
+    const int n = mixture.count;
+    if (n < 2) return k[0];
+    const Fractions y = mass_to_volume(mixture, mixture.fraction);
+    double F[component_count][component_count];
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < i; ++j) F[i][j] = mirror(i, j, F[j][i]);
+        for (int j = i; j < n; ++j) {
+            const Ratios ratio = ratios(i, j);
+            const double q = 1 + std::sqrt(ratio.r) * std::sqrt(std::sqrt(ratio.m));
+            F[i][j] = q * q / std::sqrt(8 * (1 + M[i] / M[j]));
+        }
+    }
+    double result = 0;
+    for (int i = 0; i < n; ++i) {
+        double denominator = 0;
+        for (int j = 0; j < n; ++j) denominator += y[j] * F[i][j];
+        result += y[i] * k[i] / denominator;
+    }
+    return result;
+}
+
 }  // namespace
 
 double component_eta_t(double t, int index) {
@@ -44,24 +77,10 @@ double mixture_eta_t(double t, const GasMixture& mixture) {
         eta[i] = component_eta_t(t, mixture.component_index[i]);
         M[i] = gas_components[mixture.component_index[i]].molar_mass;
     }
-    if (n < 2) return eta[0];
-    const Fractions y = mass_to_volume(mixture, mixture.fraction);
     // Wilke's phi_ij; the lower triangle from phi_ij = (eta_i/eta_j)(M_j/M_i) phi_ji
-    double phi[component_count][component_count];
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < i; ++j) phi[i][j] = eta[i] / eta[j] * (M[j] / M[i]) * phi[j][i];
-        for (int j = i; j < n; ++j) {
-            const double q = 1 + std::sqrt(eta[i] / eta[j]) * std::sqrt(std::sqrt(M[j] / M[i]));
-            phi[i][j] = q * q / std::sqrt(8 * (1 + M[i] / M[j]));
-        }
-    }
-    double result = 0;
-    for (int i = 0; i < n; ++i) {
-        double denominator = 0;
-        for (int j = 0; j < n; ++j) denominator += y[j] * phi[i][j];
-        result += y[i] * eta[i] / denominator;
-    }
-    return result;
+    return wilke_mix(
+        mixture, eta, M, [&](int i, int j) { return Ratios{eta[i] / eta[j], M[j] / M[i]}; },
+        [&](int i, int j, double phi_ji) { return eta[i] / eta[j] * (M[j] / M[i]) * phi_ji; });
 }
 
 double mixture_lam_t(double t, const GasMixture& mixture) {
@@ -81,25 +100,11 @@ double mixture_lam_t(double t, const GasMixture& mixture) {
             210 * std::pow(c.critical_temperature * M[i] * M[i] * M[i] / (pc2 * pc2), 1.0 / 6);
         translational[i] = (std::exp(0.0464 * Tr) - std::exp(-0.2412 * Tr)) / gamma;
     }
-    if (n < 2) return lam[0];
-    const Fractions y = mass_to_volume(mixture, mixture.fraction);
     // Mason-Saxena A_ij; the lower triangle from A_ij = A_ji lambda_tr,i / lambda_tr,j
-    double A[component_count][component_count];
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < i; ++j) A[i][j] = A[j][i] * (translational[i] / translational[j]);
-        for (int j = i; j < n; ++j) {
-            const double q = 1 + std::sqrt(translational[i] / translational[j]) *
-                                     std::sqrt(std::sqrt(M[i] / M[j]));
-            A[i][j] = q * q / std::sqrt(8 * (1 + M[i] / M[j]));
-        }
-    }
-    double result = 0;
-    for (int i = 0; i < n; ++i) {
-        double denominator = 0;
-        for (int j = 0; j < n; ++j) denominator += y[j] * A[i][j];
-        result += y[i] * lam[i] / denominator;
-    }
-    return result;
+    return wilke_mix(
+        mixture, lam, M,
+        [&](int i, int j) { return Ratios{translational[i] / translational[j], M[i] / M[j]}; },
+        [&](int i, int j, double A_ji) { return A_ji * (translational[i] / translational[j]); });
 }
 
 double mixture_nu_pt(double p, double t, const GasMixture& mixture) {

@@ -1,37 +1,85 @@
 // The host's automation side on Windows: while a sheet is calculated, the program's
-// application object is registered in the running-object table under the class id of
-// "Excel.Application", where the add-in finds it with GetActiveObject. The program id
-// must map to that class id in the registry (HKCR\Excel.Application\CLSID) for the
-// add-in to look it up.
+// main window has a workbook window that answers the accessibility request for its
+// native object model with a Window object, and the application is registered in the
+// running-object table under the class id of "Excel.Application" (the program id must
+// map to that class id in the registry, HKCR\Excel.Application\CLSID). Without a
+// display, Wine needs its null graphics driver for the windows (scripts/wine-run.sh).
+#include <oleacc.h>
+
 #include "host/automation.h"
 #include "host/automation_objects.h"
 
+namespace host_automation {
 namespace {
 
 constexpr CLSID application_clsid{0x00024500, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr LONG native_object_model_id = static_cast<LONG>(0xFFFFFFF0);
 
-Sheet* active_sheet = nullptr;
-host_automation::AutomationObject* application = nullptr;
+IDispatch* application = nullptr;
 DWORD registration = 0;
 bool com_started = false;
+HWND main_window = nullptr;
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_GETOBJECT && static_cast<LONG>(l) == native_object_model_id) {
+        IDispatch* object = new_object(Kind::window);
+        const LRESULT answer = LresultFromObject(IID_IDispatch, w, object);
+        object->Release();
+        return answer;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+
+void create_windows() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW main_class{};
+    main_class.lpfnWndProc = DefWindowProcW;
+    main_class.hInstance = instance;
+    main_class.lpszClassName = L"KalvoraHostMain";
+    WNDCLASSW book_class = main_class;
+    book_class.lpfnWndProc = window_procedure;
+    book_class.lpszClassName = L"KalvoraHostWorkbook";
+    RegisterClassW(&main_class);
+    RegisterClassW(&book_class);
+    // Never shown: they exist to be found.
+    main_window = CreateWindowExW(0, L"KalvoraHostMain", L"kalvora-host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
+                                  nullptr, nullptr, instance, nullptr);
+    if (main_window != nullptr) {
+        // Other windows beside the workbook's, as a real main window has: asked for the
+        // object model, they answer nothing of their own.
+        CreateWindowExW(0, L"KalvoraHostMain", L"bar", WS_CHILD, 0, 0, 600, 20, main_window, nullptr, instance,
+                        nullptr);
+        CreateWindowExW(0, L"KalvoraHostWorkbook", L"workbook", WS_CHILD, 0, 20, 600, 400, main_window, nullptr,
+                        instance, nullptr);
+        CreateWindowExW(0, L"KalvoraHostMain", L"status", WS_CHILD, 0, 420, 600, 20, main_window, nullptr,
+                        instance, nullptr);
+    }
+}
 
 }  // namespace
 
-void start_automation(Sheet& sheet) {
-    active_sheet = &sheet;
+void open_platform_side() {
     if (application != nullptr) {
         return;
     }
     // Excel's main thread is a single-threaded apartment; the add-in relies on it.
     const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     com_started = SUCCEEDED(hr);
-    application = new host_automation::AutomationObject(host_automation::Kind::application, &active_sheet);
-    if (RegisterActiveObject(application, application_clsid, ACTIVEOBJECT_STRONG, &registration) != S_OK) {
+    application = new_object(Kind::application);
+    if (target().table &&
+        RegisterActiveObject(application, application_clsid, ACTIVEOBJECT_STRONG, &registration) != S_OK) {
         registration = 0;
+    }
+    if (target().window) {
+        create_windows();
     }
 }
 
-void stop_automation() {
+void close_platform_side() {
+    if (main_window != nullptr) {
+        DestroyWindow(main_window);  // and its child
+        main_window = nullptr;
+    }
     if (registration != 0) {
         RevokeActiveObject(registration, nullptr);
         registration = 0;
@@ -44,5 +92,8 @@ void stop_automation() {
         CoUninitialize();
         com_started = false;
     }
-    active_sheet = nullptr;
 }
+
+std::intptr_t platform_window() { return reinterpret_cast<std::intptr_t>(main_window); }
+
+}  // namespace host_automation

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "host/automation.h"
 #include "host/host.h"
 #include "host/text.h"
 
@@ -311,6 +312,39 @@ int answer(Host& host, int function, int count, XLOPER12** arguments, XLOPER12* 
             fill(host, result, out, std::move(storage));
         }
         return code;
+    }
+    case xlSheetNm: {
+        // The sheet of a reference into the sheet being calculated.
+        if (count != 1) {
+            return xlretInvCount;
+        }
+        if (base_type(*arguments[0]) != xltypeSRef || host.sheet == nullptr) {
+            return xlretInvXloper;
+        }
+        RecordStorage storage;
+        XLOPER12 out{};
+        set_value_record(out, text_value(from_utf8(sheet_title(*host.sheet))), storage);
+        if (result != nullptr) {
+            fill(host, result, out, std::move(storage));
+        }
+        return xlretSuccess;
+    }
+    case xlGetHwnd: {
+        // Excel's main window, as a 32-bit number; none while automation is off.
+        if (count != 0) {
+            return xlretInvCount;
+        }
+        const std::intptr_t window = automation_window();
+        if (window == 0) {
+            return xlretFailed;
+        }
+        if (result != nullptr) {
+            XLOPER12 out{};
+            out.xltype = xltypeInt;
+            out.val.w = static_cast<std::int32_t>(window);
+            fill(host, result, out, {});
+        }
+        return xlretSuccess;
     }
     case xlfCaller:
     case xlGetName: {

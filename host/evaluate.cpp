@@ -244,6 +244,12 @@ void recalculate(Host& host, Sheet& sheet) {
     }
 }
 
+void recalculate(Host& host, Workspace& workspace) {
+    for (Sheet& sheet : workspace.sheets) {
+        recalculate(host, sheet);
+    }
+}
+
 Evaluation evaluate_formula(Host& host, Sheet& sheet, std::string_view formula, std::optional<CellAddress> caller) {
     int depth = 0;
     Calculation c{host, sheet, caller, depth, {}};

@@ -18,6 +18,8 @@ struct Evaluation {
 // reaches itself gets #REF! with a message naming the cycle. Cells that worksheet
 // functions write from outside during the recalculation keep what they were given.
 void recalculate(Host& host, Sheet& sheet);
+// Every sheet of the workspace, one after another in its order.
+void recalculate(Host& host, Workspace& workspace);
 
 // Calculates one formula over the sheet's cells, as if entered in `caller` (xlfCaller
 // answers that cell; without one it answers an error, as outside a cell). The sheet's

@@ -68,39 +68,21 @@ struct Parser {
         return e;
     }
 
-    Expression concatenation() {
-        Expression left = additive();
-        while (take('&')) {
-            left = binary('&', std::move(left), additive());
-        }
-        return left;
-    }
-
-    Expression additive() {
-        Expression left = multiplicative();
-        for (char c = peek(); c == '+' || c == '-'; c = peek()) {
+    // One precedence level: operands of the next tighter level joined, left to right, by
+    // any of `operators`.
+    Expression left_associative(std::string_view operators, Expression (Parser::*operand)()) {
+        Expression left = (this->*operand)();
+        for (char c = peek(); operators.find(c) != std::string_view::npos; c = peek()) {
             ++at;
-            left = binary(c, std::move(left), multiplicative());
+            left = binary(c, std::move(left), (this->*operand)());
         }
         return left;
     }
 
-    Expression multiplicative() {
-        Expression left = power();
-        for (char c = peek(); c == '*' || c == '/'; c = peek()) {
-            ++at;
-            left = binary(c, std::move(left), power());
-        }
-        return left;
-    }
-
-    Expression power() {
-        Expression left = unary();
-        while (take('^')) {
-            left = binary('^', std::move(left), unary());
-        }
-        return left;
-    }
+    Expression concatenation() { return left_associative("&", &Parser::additive); }
+    Expression additive() { return left_associative("+-", &Parser::multiplicative); }
+    Expression multiplicative() { return left_associative("*/", &Parser::power); }
+    Expression power() { return left_associative("^", &Parser::unary); }
 
     Expression unary() {
         if (take('-')) {

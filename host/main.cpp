@@ -26,7 +26,13 @@ prints its cells, then closes the add-in (xlAutoClose). SHEET is a sheet file or
 
   --eval FORMULA     calculate FORMULA (for example "=h_pt(10;100)") and print its
                      value; may be given several times; sees the cells of SHEET
-  --at CELL          calculate the --eval formulas as if entered in CELL
+  --at CELL          calculate the --eval formulas as if entered in CELL of the
+                     active sheet
+  --active SHEET     make SHEET ("[Book1.xlsx]Sheet2") the active sheet; by
+                     default the first sheet SHEET names
+  --automation WHERE where the object model is offered to worksheet functions
+                     that write cells: both (default), window (only through the
+                     main window), table (only in the running-object table), none
   --grid             print SHEET as a grid instead of one line per cell
   --registrations    print every xlfRegister call with all its arguments
   --unregistrations  print every xlfUnregister call of xlAutoClose
@@ -45,6 +51,8 @@ struct Options {
     std::string sheet;
     std::vector<std::string> formulas;
     std::optional<CellAddress> at;
+    std::string active;
+    std::optional<AutomationRoutes> automation = AutomationRoutes::both;
     bool grid = false;
     bool registrations = false;
     bool unregistrations = false;
@@ -75,6 +83,26 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options) 
             options.at = parse_cell_address(arguments[++i]);
             if (!options.at) {
                 std::cerr << "kalvora-host: " << arguments[i] << " is not a cell\n";
+                return false;
+            }
+        } else if (a == "--active" && has_value) {
+            options.active = arguments[++i];
+            std::string book;
+            std::string name;
+            if (!parse_sheet_title(options.active, book, name)) {
+                std::cerr << "kalvora-host: " << options.active << " is not a sheet such as [Book1.xlsx]Sheet1\n";
+                return false;
+            }
+        } else if (a == "--automation" && has_value) {
+            const std::string where = arguments[++i];
+            if (where == "none") {
+                options.automation.reset();
+            } else if (where == "both" || where == "window" || where == "table") {
+                options.automation = where == "both"     ? AutomationRoutes::both
+                                     : where == "window" ? AutomationRoutes::window
+                                                         : AutomationRoutes::table;
+            } else {
+                std::cerr << "kalvora-host: --automation wants both, window, table or none\n";
                 return false;
             }
         } else if (a == "--locale" && has_value) {
@@ -151,17 +179,23 @@ bool is_workbook(const std::string& path) {
     return path.size() > 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0;
 }
 
+// The workbook's name as Excel shows it: the file name without its folder.
+std::string workbook_name(const std::string& path) {
+    return to_utf8(std::filesystem::path(from_utf8(path)).filename().u16string());
+}
+
 // Formulas whose calculated value is not the one the workbook caches, one line each.
-int report_cached_differences(const Sheet& sheet, const std::vector<XlsxCell>& cells) {
+int report_cached_differences(Workspace& workspace, const std::string& book, const std::vector<XlsxCell>& cells) {
     int differences = 0;
     for (const XlsxCell& c : cells) {
         if (c.formula.empty()) {
             continue;
         }
-        const Value calculated = cell_value(sheet, c.address);
+        const Sheet* sheet = find_sheet(workspace, book, c.sheet);
+        const Value calculated = sheet != nullptr ? cell_value(*sheet, c.address) : Value{};
         if (!matches_cached(calculated, c.value)) {
-            std::cout << "differs\t" << cell_name(c.address) << '\t' << format_value(calculated, 0) << '\t'
-                      << format_value(c.value, 0) << '\t' << c.formula << '\n';
+            std::cout << "differs\t" << c.sheet << '!' << cell_name(c.address) << '\t' << format_value(calculated, 0)
+                      << '\t' << format_value(c.value, 0) << '\t' << c.formula << '\n';
             ++differences;
         }
     }
@@ -170,15 +204,17 @@ int report_cached_differences(const Sheet& sheet, const std::vector<XlsxCell>& c
 }
 
 int run(const Options& options) {
-    Sheet sheet;
+    Workspace workspace;
+    std::vector<std::string> workbook_sheets;
     std::vector<XlsxCell> workbook_cells;
+    const std::string book = workbook_name(options.sheet);
     if (is_workbook(options.sheet)) {
         std::string error;
-        if (!read_xlsx(options.sheet, workbook_cells, error)) {
+        if (!read_xlsx(options.sheet, workbook_sheets, workbook_cells, error)) {
             std::cerr << "kalvora-host: " << error << "\n";
             return 2;
         }
-        load_xlsx_cells(workbook_cells, sheet);
+        load_xlsx(book, workbook_sheets, workbook_cells, workspace);
     } else if (!options.sheet.empty()) {
         std::ifstream in(std::filesystem::path(from_utf8(options.sheet)), std::ios::binary);
         if (!in) {
@@ -186,11 +222,18 @@ int run(const Options& options) {
             return 2;
         }
         std::vector<std::string> errors;
-        read_sheet(in, sheet, errors);
+        read_sheets(in, workspace, errors);
         for (const std::string& e : errors) {
             std::cerr << options.sheet << ": " << e << "\n";
         }
     }
+    if (!options.active.empty()) {
+        std::string book;
+        std::string name;
+        parse_sheet_title(options.active, book, name);
+        activate(workspace, add_sheet(workspace, book, name));
+    }
+    Sheet& active = active_sheet(workspace) != nullptr ? *active_sheet(workspace) : add_sheet(workspace, "Book1.xlsx", "Sheet1");
     if (options.locale && !set_addin_language(*options.locale)) {
         std::cerr << "kalvora-host: cannot set the locale " << *options.locale << "\n";
         return 2;
@@ -208,29 +251,33 @@ int run(const Options& options) {
     if (options.manager) {
         print_manager(host);
     }
+    const auto automated = [&](auto calculation) {
+        if (options.automation) {
+            start_automation(workspace, *options.automation);
+        }
+        calculation();
+        if (options.automation) {
+            stop_automation();
+        }
+    };
     if (!options.sheet.empty()) {
-        start_automation(sheet);
-        recalculate(host, sheet);
-        stop_automation();
+        automated([&] { recalculate(host, workspace); });
     }
     for (const std::string& formula : options.formulas) {
-        start_automation(sheet);
-        const Evaluation e = evaluate_formula(host, sheet, formula, options.at);
-        stop_automation();
+        Evaluation e;
+        automated([&] { e = evaluate_formula(host, active, formula, options.at); });
         std::cout << format_value(e.value, options.digits) << '\n';
         if (!e.message.empty()) {
             std::cerr << formula << ": " << e.message << "\n";
         }
     }
-    // The sheet, with whatever the worksheet functions wrote into it.
-    if (!options.sheet.empty() || !sheet.cells.empty()) {
-        if (options.grid) {
-            print_grid(std::cout, sheet, options.digits);
-        } else {
-            print_cells(std::cout, sheet, options.digits);
-        }
+    // The sheets, with whatever the worksheet functions wrote into them.
+    if (options.grid) {
+        print_grid(std::cout, workspace, options.digits);
+    } else {
+        print_cells(std::cout, workspace, options.digits);
     }
-    const int differences = options.check_cached ? report_cached_differences(sheet, workbook_cells) : 0;
+    const int differences = options.check_cached ? report_cached_differences(workspace, book, workbook_cells) : 0;
     auto_close(host);
     if (options.unregistrations) {
         for (double id : host.unregistered) {

@@ -285,3 +285,69 @@ Value cell_value(const Sheet& sheet, CellAddress address) {
     const Cell* cell = find_cell(sheet, address);
     return cell == nullptr ? Value{} : cell->value;
 }
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string sheet_title(const Sheet& sheet) { return "[" + sheet.book + "]" + sheet.name; }
+
+bool parse_sheet_title(std::string_view title, std::string& book, std::string& name) {
+    std::string unquoted;
+    if (title.size() >= 2 && title.front() == '\'' && title.back() == '\'') {
+        for (std::size_t i = 1; i + 1 < title.size(); ++i) {
+            unquoted += title[i];
+            if (title[i] == '\'' && title[i + 1] == '\'') {
+                ++i;
+            }
+        }
+        title = unquoted;
+    }
+    // Neither a book nor a sheet name can hold a bracket.
+    const auto close = title.find(']');
+    if (title.empty() || title.front() != '[' || close == std::string_view::npos || close < 2 ||
+        close + 1 == title.size() || title.find_first_of("[]", close + 1) != std::string_view::npos) {
+        return false;
+    }
+    book = std::string(title.substr(1, close - 1));
+    name = std::string(title.substr(close + 1));
+    return true;
+}
+
+Sheet* find_sheet(Workspace& workspace, std::string_view book, std::string_view name) {
+    for (Sheet& sheet : workspace.sheets) {
+        if (same_name(sheet.book, book) && same_name(sheet.name, name)) {
+            return &sheet;
+        }
+    }
+    return nullptr;
+}
+
+Sheet& add_sheet(Workspace& workspace, std::string_view book, std::string_view name) {
+    if (Sheet* found = find_sheet(workspace, book, name)) {
+        return *found;
+    }
+    Sheet& sheet = workspace.sheets.emplace_back();
+    sheet.book = std::string(book);
+    sheet.name = std::string(name);
+    return sheet;
+}
+
+void activate(Workspace& workspace, const Sheet& sheet) {
+    std::size_t place = 0;
+    for (const Sheet& s : workspace.sheets) {
+        if (&s == &sheet) {
+            workspace.active = place;
+        }
+        ++place;
+    }
+}
+
+Sheet* active_sheet(Workspace& workspace) {
+    if (workspace.active >= workspace.sheets.size()) {
+        return nullptr;
+    }
+    return &*std::next(workspace.sheets.begin(), static_cast<std::ptrdiff_t>(workspace.active));
+}

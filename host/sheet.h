@@ -1,10 +1,13 @@
-// The host's one worksheet: cells addressed by 1-based row and column, each holding a
-// constant or a formula and, once calculated, the formula's value.
+// The host's worksheets: cells addressed by 1-based row and column, each holding a
+// constant or a formula and, once calculated, the formula's value; every sheet named
+// by its workbook and its own name, as Excel names it ("[Book1.xlsx]Sheet2"); the open
+// workbooks as one list of sheets with one of them active.
 #pragma once
 
 #include <compare>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -81,8 +84,34 @@ struct Cell {
 // Cells in reading order: row by row, left to right. The map never drops a cell while a
 // recalculation runs, so references to cells stay valid across writes.
 struct Sheet {
+    std::string book = "Book1.xlsx";
+    std::string name = "Sheet1";
     std::map<CellAddress, Cell> cells;
 };
+
+// The open workbooks: their sheets in the order they were opened, each workbook's in
+// its own order. Sheets keep their place in memory while others are added.
+struct Workspace {
+    std::list<Sheet> sheets;
+    std::size_t active = 0;  // the active sheet of the active workbook, by its place
+};
+
+// "[Book1.xlsx]Sheet2", the name Excel gives a sheet in references and xlSheetNm.
+std::string sheet_title(const Sheet& sheet);
+// The book and sheet of a title "[Book]Sheet", also quoted as in a formula
+// ('[My Book.xlsx]My Sheet', with '' for a quote); false for any other text.
+bool parse_sheet_title(std::string_view title, std::string& book, std::string& name);
+// Names of books and sheets are the same when they differ at most in ASCII letter case,
+// as Excel compares them.
+bool same_name(std::string_view a, std::string_view b);
+// The sheet of that book and name, or null.
+Sheet* find_sheet(Workspace& workspace, std::string_view book, std::string_view name);
+// The sheet of that book and name, added empty at the end when there is none.
+Sheet& add_sheet(Workspace& workspace, std::string_view book, std::string_view name);
+// Makes `sheet`, one of the workspace's, the active one.
+void activate(Workspace& workspace, const Sheet& sheet);
+// The active sheet; null when the workspace has no sheets.
+Sheet* active_sheet(Workspace& workspace);
 
 void set_value(Sheet& sheet, CellAddress address, Value value);
 // `formula` begins with "=".

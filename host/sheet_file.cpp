@@ -6,7 +6,13 @@
 
 #include "host/text.h"
 
-void read_sheet(std::istream& in, Sheet& sheet, std::vector<std::string>& errors) {
+namespace {
+
+// Reads the cell lines of a sheet file; `sheet_for(title)` gives the sheet a line's
+// cell belongs to ("" for a cell without a sheet), `heading(title)` takes a line that
+// names the sheet of the lines after it. Either answers false for a sheet it refuses.
+template <class SheetFor, class Heading>
+void read_cells(std::istream& in, std::vector<std::string>& errors, SheetFor sheet_for, Heading heading) {
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') {
@@ -19,30 +25,97 @@ void read_sheet(std::istream& in, Sheet& sheet, std::vector<std::string>& errors
         if (start == std::string::npos || line[start] == '#') {
             continue;
         }
-        const auto colon = line.find(':', start);
+        const auto error = [&](const std::string& reason) {
+            errors.push_back("line " + std::to_string(number) + ": " + reason);
+        };
+        // A sheet's name holds no colon, so a cell's colon is the first after the
+        // closing bracket of its book.
+        const bool named = line[start] == '[' || line[start] == '\'';
+        const auto bracket = named ? line.find(']', start) : start;
+        const auto colon = line.find(':', bracket == std::string::npos ? start : bracket);
+        if (named && colon == std::string::npos) {
+            std::string title = line.substr(start);
+            while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) {
+                title.pop_back();
+            }
+            if (!heading(title)) {
+                error(title + " is not a sheet name such as [Book1.xlsx]Sheet1");
+            }
+            continue;
+        }
         if (colon == std::string::npos) {
-            errors.push_back("line " + std::to_string(number) + ": expected CELL: CONTENT");
+            error("expected CELL: CONTENT");
             continue;
         }
         std::string name = line.substr(start, colon - start);
         while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
             name.pop_back();
         }
+        std::string title;
+        if (named) {
+            const auto bang = name.rfind('!');
+            if (bang == std::string::npos) {
+                error(name + " is not a cell of a sheet");
+                continue;
+            }
+            title = name.substr(0, bang);
+            name.erase(0, bang + 1);
+        }
         const auto address = parse_cell_address(name);
         if (!address) {
-            errors.push_back("line " + std::to_string(number) + ": " + name + " is not a cell of the sheet");
+            error(name + " is not a cell of the sheet");
             continue;
         }
-        set_cell(sheet, *address, std::string_view(line).substr(colon + 1));
+        Sheet* sheet = sheet_for(title);
+        if (sheet == nullptr) {
+            error(title + " is not a sheet name such as [Book1.xlsx]Sheet1");
+            continue;
+        }
+        set_cell(*sheet, *address, std::string_view(line).substr(colon + 1));
     }
 }
 
-void print_cells(std::ostream& out, const Sheet& sheet, int digits) {
+}  // namespace
+
+void read_sheet(std::istream& in, Sheet& sheet, std::vector<std::string>& errors) {
+    read_cells(
+        in, errors, [&](const std::string& title) { return title.empty() ? &sheet : nullptr; },
+        [](const std::string&) { return false; });
+}
+
+void read_sheets(std::istream& in, Workspace& workspace, std::vector<std::string>& errors) {
+    Sheet* current = nullptr;
+    const auto sheet_named = [&](const std::string& title) -> Sheet* {
+        std::string book;
+        std::string name;
+        return parse_sheet_title(title, book, name) ? &add_sheet(workspace, book, name) : nullptr;
+    };
+    read_cells(
+        in, errors,
+        [&](const std::string& title) {
+            if (!title.empty()) {
+                return sheet_named(title);
+            }
+            if (current == nullptr) {
+                current = &add_sheet(workspace, Sheet{}.book, Sheet{}.name);
+            }
+            return current;
+        },
+        [&](const std::string& title) {
+            Sheet* named = sheet_named(title);
+            current = named != nullptr ? named : current;
+            return named != nullptr;
+        });
+}
+
+namespace {
+
+void print_cells(std::ostream& out, const Sheet& sheet, int digits, const std::string& prefix) {
     for (const auto& [address, cell] : sheet.cells) {
         if (cell.value.kind == ValueKind::empty && cell.formula.empty() && !cell.written) {
             continue;
         }
-        out << cell_name(address) << '\t' << format_value(cell.value, digits);
+        out << prefix << cell_name(address) << '\t' << format_value(cell.value, digits);
         if (!cell.formula.empty()) {
             out << '\t' << cell.formula;
         }
@@ -56,8 +129,6 @@ void print_cells(std::ostream& out, const Sheet& sheet, int digits) {
     }
 }
 
-namespace {
-
 // Characters on screen: UTF-8 continuation bytes take no room.
 std::size_t display_width(const std::string& text) {
     return static_cast<std::size_t>(
@@ -65,6 +136,23 @@ std::size_t display_width(const std::string& text) {
 }
 
 }  // namespace
+
+void print_cells(std::ostream& out, const Sheet& sheet, int digits) { print_cells(out, sheet, digits, ""); }
+
+void print_cells(std::ostream& out, const Workspace& workspace, int digits) {
+    for (const Sheet& sheet : workspace.sheets) {
+        print_cells(out, sheet, digits, sheet_title(sheet) + "!");
+    }
+}
+
+void print_grid(std::ostream& out, const Workspace& workspace, int digits) {
+    for (const Sheet& sheet : workspace.sheets) {
+        if (!sheet.cells.empty()) {
+            out << sheet_title(sheet) << '\n';
+            print_grid(out, sheet, digits);
+        }
+    }
+}
 
 void print_grid(std::ostream& out, const Sheet& sheet, int digits) {
     if (sheet.cells.empty()) {

@@ -5,8 +5,13 @@
 #include "addin/xloper12.h"
 #include "host/text.h"
 
-void load_xlsx_cells(const std::vector<XlsxCell>& cells, Sheet& sheet) {
+void load_xlsx(const std::string& book, const std::vector<std::string>& sheets, const std::vector<XlsxCell>& cells,
+               Workspace& workspace) {
+    for (const std::string& name : sheets) {
+        add_sheet(workspace, book, name);
+    }
     for (const XlsxCell& c : cells) {
+        Sheet& sheet = add_sheet(workspace, book, c.sheet);
         if (c.formula.empty()) {
             set_value(sheet, c.address, c.value);
         } else {

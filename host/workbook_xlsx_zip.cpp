@@ -46,22 +46,29 @@ std::string string_item_text(const pugi::xml_node& item) {
     return text;
 }
 
-// "xl/worksheets/sheet1.xml" for the first sheet of the workbook, through its relation.
-std::string first_sheet_member(zip_t* archive) {
+struct SheetMember {
+    std::string name;    // as the workbook names the sheet
+    std::string member;  // "xl/worksheets/sheet1.xml"
+};
+
+// The worksheets in the workbook's order, each with its member through its relation;
+// false when the workbook or its relations are missing or a relation is.
+bool sheet_members(zip_t* archive, std::vector<SheetMember>& sheets) {
     pugi::xml_document workbook, relations;
     if (!parse_member(archive, "xl/workbook.xml", workbook) ||
         !parse_member(archive, "xl/_rels/workbook.xml.rels", relations)) {
-        return "";
+        return false;
     }
-    const pugi::xml_node sheet = workbook.child("workbook").child("sheets").child("sheet");
-    const std::string id = sheet.attribute("r:id").value();
-    for (const pugi::xml_node& r : relations.child("Relationships").children("Relationship")) {
-        if (id == r.attribute("Id").value()) {
-            const std::string target = r.attribute("Target").value();
-            return target.rfind('/', 0) == 0 ? target.substr(1) : "xl/" + target;
+    for (const pugi::xml_node& sheet : workbook.child("workbook").child("sheets").children("sheet")) {
+        const std::string id = sheet.attribute("r:id").value();
+        const pugi::xml_node r = relations.child("Relationships").find_child_by_attribute("Relationship", "Id", id.c_str());
+        if (!r) {
+            return false;
         }
+        const std::string target = r.attribute("Target").value();
+        sheets.push_back({sheet.attribute("name").value(), target.rfind('/', 0) == 0 ? target.substr(1) : "xl/" + target});
     }
-    return "";
+    return !sheets.empty();
 }
 
 Value error_by_name(const std::string& name) {
@@ -78,42 +85,23 @@ bool parse_number(const std::string& text, double& x) {
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-}  // namespace
-
-bool read_xlsx(const std::string& path, std::vector<XlsxCell>& cells, std::string& error) {
-    cells.clear();
-    int status = 0;
-    const Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &status));
-    if (!archive) {
-        error = path + " is not a zip archive or cannot be opened";
-        return false;
-    }
-    std::vector<std::string> shared;
-    pugi::xml_document strings;
-    if (parse_member(archive.get(), "xl/sharedStrings.xml", strings)) {
-        for (const pugi::xml_node& item : strings.child("sst").children("si")) {
-            shared.push_back(string_item_text(item));
-        }
-    }
-    const std::string member = first_sheet_member(archive.get());
-    pugi::xml_document sheet;
-    if (member.empty() || !parse_member(archive.get(), member, sheet)) {
-        error = path + " has no readable worksheet";
-        return false;
-    }
+// Appends one worksheet's cells; false with the reason when a cell cannot be read.
+bool read_worksheet(const pugi::xml_document& sheet, const std::string& name, const std::vector<std::string>& shared,
+                    std::vector<XlsxCell>& cells, std::string& error) {
     for (const pugi::xml_node& row : sheet.child("worksheet").child("sheetData").children("row")) {
         for (const pugi::xml_node& c : row.children("c")) {
             XlsxCell cell;
+            cell.sheet = name;
             const auto address = parse_cell_address(c.attribute("r").value());
             if (!address) {
-                error = path + ": a cell without a valid address";
+                error = "a cell without a valid address";
                 return false;
             }
             cell.address = *address;
             const pugi::xml_node f = c.child("f");
             if (f) {
                 if (f.text().empty()) {
-                    error = path + ": " + cell_name(*address) + " holds a shared formula, which the host cannot read";
+                    error = cell_name(*address) + " holds a shared formula, which the host cannot read";
                     return false;
                 }
                 cell.formula = std::string("=") + f.text().get();
@@ -124,7 +112,7 @@ bool read_xlsx(const std::string& path, std::vector<XlsxCell>& cells, std::strin
             if (type == "s") {
                 const std::size_t index = c.child("v").text().as_ullong(shared.size());
                 if (index >= shared.size()) {
-                    error = path + ": " + cell_name(*address) + " names a missing shared string";
+                    error = cell_name(*address) + " names a missing shared string";
                     return false;
                 }
                 cell.value = text_value(from_utf8(shared[index]));
@@ -141,13 +129,52 @@ bool read_xlsx(const std::string& path, std::vector<XlsxCell>& cells, std::strin
             } else if (parse_number(v, x)) {
                 cell.value = number_value(x);
             } else {
-                error = path + ": " + cell_name(*address) + " holds no number: " + v;
+                error = cell_name(*address) + " holds no number: " + v;
                 return false;
             }
             if (cell.formula.empty() && cell.value.kind == ValueKind::empty) {
                 continue;  // a formatted empty cell
             }
             cells.push_back(std::move(cell));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool read_xlsx(const std::string& path, std::vector<std::string>& sheets, std::vector<XlsxCell>& cells,
+               std::string& error) {
+    sheets.clear();
+    cells.clear();
+    int status = 0;
+    const Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &status));
+    if (!archive) {
+        error = path + " is not a zip archive or cannot be opened";
+        return false;
+    }
+    std::vector<std::string> shared;
+    pugi::xml_document strings;
+    if (parse_member(archive.get(), "xl/sharedStrings.xml", strings)) {
+        for (const pugi::xml_node& item : strings.child("sst").children("si")) {
+            shared.push_back(string_item_text(item));
+        }
+    }
+    std::vector<SheetMember> members;
+    if (!sheet_members(archive.get(), members)) {
+        error = path + " has no readable list of worksheets";
+        return false;
+    }
+    for (const SheetMember& m : members) {
+        pugi::xml_document sheet;
+        if (!parse_member(archive.get(), m.member, sheet)) {
+            error = path + ": the worksheet " + m.name + " cannot be read";
+            return false;
+        }
+        sheets.push_back(m.name);
+        if (!read_worksheet(sheet, m.name, shared, cells, error)) {
+            error = path + ": " + m.name + "!" + error;
+            return false;
         }
     }
     return true;

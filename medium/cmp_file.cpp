@@ -179,7 +179,10 @@ bool write_cmp(const std::u16string& path, const MediumTables& medium) {
         medium.values.size() != 5 * static_cast<std::uint64_t>(nP) * nT) {
         return false;
     }
-    std::FILE* f = platform::open_file(path, "wb");
+    // The new file is written beside the old one and takes its place only once it is
+    // complete and on the disk, so that a failure part-way leaves the old file whole.
+    const std::u16string temporary = path + u"~kalvora.tmp";
+    std::FILE* f = platform::open_file(temporary, "wb");
     if (f == nullptr) {
         return false;
     }
@@ -208,7 +211,10 @@ bool write_cmp(const std::u16string& path, const MediumTables& medium) {
                    write_doubles(f, medium.pressures.data(), nP) &&
                    write_doubles(f, medium.temperatures.data(), nT) &&
                    write_doubles(f, medium.values.data(), medium.values.size());
-    written = (std::fclose(f) == 0) && written;
+    written = platform::flush_and_close(f) && written && platform::replace_file(temporary, path);
+    if (!written) {
+        platform::remove_file(temporary);
+    }
     return written;
 }
 

@@ -10,7 +10,7 @@
 
 #include "addin/errors.h"
 #include "addin/xl_values.h"
-#include "medium/automation.h"
+#include "addin/sheet_writer.h"
 #include "medium/cmp_file.h"
 
 namespace medium {
@@ -86,33 +86,45 @@ TableBlock read_block(const XLOPER12& multi, int r, int c) {
     return block;
 }
 
-void lay_tables(IDispatch* cells, const MediumTables& medium, int r0, int c0) {
+// Row of table k's name; the row above it is cleared.
+int table_row(const MediumTables& medium, int k, int r0) {
+    return (static_cast<int>(medium.pressures.size()) + 2) * k + r0;
+}
+
+void lay_tables(const XLOPER12& caller, const MediumTables& medium, int r0, int c0) {
     const int nP = static_cast<int>(medium.pressures.size());
     const int nT = static_cast<int>(medium.temperatures.size());
-    const auto put = [cells](int row, int column, const CellValue& value) {
-        check(put_cell(cells, row, column, value.value), message::automation_error);
-    };
-    const CellValue blank(u"");
+    // Every cell written, as areas: each table's block and the cleared row above it
+    // (above the first row of the sheet there is nothing to clear).
+    std::vector<addin::CellArea> areas;
     for (int k = 0; k < 5; ++k) {
-        const int R = (nP + 2) * k + r0;
-        // The separating row above a table; above the first row of the sheet there is
-        // nothing to clear.
+        const int R = table_row(medium, k, r0);
+        if (R - 1 >= 1 && nT > 0) {
+            areas.push_back({R - 1, c0, R - 1, c0 + nT - 1});
+        }
+        areas.push_back({R, c0, R + nP, c0 + nT});
+    }
+    addin::check_block_placement(caller, areas, {});
+    addin::CallerSheet sheet;
+    addin::open_caller_sheet(caller, sheet);
+    for (int k = 0; k < 5; ++k) {
+        const int R = table_row(medium, k, r0);
         if (R - 1 >= 1) {
             for (int j = 0; j < nT; ++j) {
-                put(R - 1, c0 + j, blank);
+                addin::put_text(sheet, R - 1, c0 + j, u"");
             }
         }
-        put(R, c0, CellValue(medium.table_names[static_cast<std::size_t>(k)]));
+        addin::put_text(sheet, R, c0, medium.table_names[static_cast<std::size_t>(k)]);
         for (int j = 0; j < nT; ++j) {
-            put(R, c0 + 1 + j, CellValue(medium.temperatures[static_cast<std::size_t>(j)]));
+            addin::put_number(sheet, R, c0 + 1 + j, medium.temperatures[static_cast<std::size_t>(j)]);
         }
         for (int i = 0; i < nP; ++i) {
-            put(R + 1 + i, c0, CellValue(medium.pressures[static_cast<std::size_t>(i)]));
+            addin::put_number(sheet, R + 1 + i, c0, medium.pressures[static_cast<std::size_t>(i)]);
         }
         for (int i = 0; i < nP; ++i) {
             for (int j = 0; j < nT; ++j) {
                 const std::size_t at = (static_cast<std::size_t>(k) * nP + i) * nT + j;
-                put(R + 1 + i, c0 + 1 + j, CellValue(medium.values[at]));
+                addin::put_number(sheet, R + 1 + i, c0 + 1 + j, medium.values[at]);
             }
         }
     }
@@ -154,12 +166,7 @@ XLL_EXPORT XLOPER12* XLL_CALL loadCmp(XLOPER12* fileName, XLOPER12* topLeftCell)
         }
         check(top_left.row != 0 && top_left.column != 0, message::invalid_top_left_cell);
 
-        ActiveCells excel;
-        if (connect_excel(&excel.app.pointer)) {
-            check(get_active_sheet(excel.app.pointer, &excel.sheet.pointer), message::automation_error);
-            check(get_cells(excel.sheet.pointer, &excel.cells.pointer), message::automation_error);
-            lay_tables(excel.cells.pointer, medium, top_left.row, top_left.column);
-        }
+        lay_tables(caller.value, medium, top_left.row, top_left.column);
         return make_text_result(std::move(name));
     });
 }

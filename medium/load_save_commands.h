@@ -1,5 +1,5 @@
 // The worksheet functions that move a custom medium between a .cmp file and the sheet:
-// loadCmp lays the five tables into the active sheet, saveCmp collects them from a
+// loadCmp lays the five tables into the sheet of its formula, saveCmp collects them from a
 // range into a file. Each table is a block: its name, the temperatures to the right,
 // the pressures below, the values row by pressure and column by temperature.
 #pragma once

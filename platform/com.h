@@ -73,6 +73,7 @@ inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003);
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005);
 inline constexpr HRESULT DISP_E_UNKNOWNNAME = static_cast<HRESULT>(0x80020006);
+inline constexpr HRESULT DISP_E_BADINDEX = static_cast<HRESULT>(0x8002000B);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000E);
 inline constexpr HRESULT MK_E_UNAVAILABLE = static_cast<HRESULT>(0x800401E3);
 inline constexpr HRESULT CO_E_CLASSSTRING = static_cast<HRESULT>(0x800401F3);
@@ -173,5 +174,25 @@ inline UINT SysStringLen(BSTR text) {
 // with a reference added for the caller. The host exports it under the name
 // "KalvoraRunningObject".
 using RunningObjectLookup = HRESULT (*)(const CLSID* clsid, IUnknown** object);
+// Exported by a host program as "KalvoraNativeObjectModel": the Window object of the
+// main window it answers xlGetHwnd with, with a reference added for the caller.
+using NativeObjectLookup = HRESULT (*)(std::intptr_t main_window, IDispatch** window);
 
 #endif
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// The windows inside Excel's main window `main_window` (the handle xlGetHwnd answers),
+// among them its workbook windows. Linux has no windows: the main window stands alone.
+std::vector<std::intptr_t> child_windows(std::intptr_t main_window);
+
+// The object model's Window that `window` offers, with a reference for the caller;
+// null when it offers none. Windows asks the window for its native object model
+// through the accessibility interface (OBJID_NATIVEOM); Linux asks the host program's
+// export "KalvoraNativeObjectModel".
+IDispatch* native_window_object(std::intptr_t window);
+
+}  // namespace platform

@@ -44,6 +44,17 @@ BSTR allocate_text(const OLECHAR* text, std::size_t length) {
     return characters;
 }
 
+// A symbol that the main program exports; null when it has none.
+void* program_symbol(const char* name) {
+    void* program = dlopen(nullptr, RTLD_LAZY);
+    if (program == nullptr) {
+        return nullptr;
+    }
+    void* symbol = dlsym(program, name);
+    dlclose(program);
+    return symbol;
+}
+
 }  // namespace
 
 HRESULT CLSIDFromProgID(LPCOLESTR prog_id, CLSID* clsid) {
@@ -62,17 +73,27 @@ HRESULT GetActiveObject(REFCLSID clsid, void*, IUnknown** object) {
         return E_POINTER;
     }
     *object = nullptr;
-    void* program = dlopen(nullptr, RTLD_LAZY);
-    if (program == nullptr) {
-        return MK_E_UNAVAILABLE;
-    }
-    const auto lookup = reinterpret_cast<RunningObjectLookup>(dlsym(program, "KalvoraRunningObject"));
-    dlclose(program);
+    const auto lookup = reinterpret_cast<RunningObjectLookup>(program_symbol("KalvoraRunningObject"));
     if (lookup == nullptr) {
         return MK_E_UNAVAILABLE;
     }
     return lookup(&clsid, object);
 }
+
+namespace platform {
+
+std::vector<std::intptr_t> child_windows(std::intptr_t main_window) { return {main_window}; }
+
+IDispatch* native_window_object(std::intptr_t window) {
+    const auto lookup = reinterpret_cast<NativeObjectLookup>(program_symbol("KalvoraNativeObjectModel"));
+    IDispatch* object = nullptr;
+    if (lookup == nullptr || lookup(window, &object) != S_OK) {
+        return nullptr;
+    }
+    return object;
+}
+
+}  // namespace platform
 
 void VariantInit(VARIANT* v) {
     std::memset(v, 0, sizeof *v);

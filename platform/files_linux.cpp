@@ -1,6 +1,9 @@
 // Files on Linux: wide paths are UTF-16 and become UTF-8 for the system; both '/' and
 // '\' separate path components, so a path written the Windows way names the same
 // file-name part.
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "platform/platform.h"
@@ -45,6 +48,22 @@ std::FILE* open_file(const std::u16string& path, const char* mode) {
         return nullptr;
     }
     return std::fopen(native.c_str(), mode);
+}
+
+bool flush_and_close(std::FILE* file) {
+    const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    return std::fclose(file) == 0 && flushed;
+}
+
+bool replace_file(const std::u16string& source, const std::u16string& target) {
+    std::string from;
+    std::string to;
+    return utf8_path(source, from) && utf8_path(target, to) && std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool remove_file(const std::u16string& path) {
+    std::string native;
+    return utf8_path(path, native) && ::unlink(native.c_str()) == 0;
 }
 
 }  // namespace platform

@@ -35,4 +35,16 @@ std::u16string file_name_part(const std::u16string& path);
 // Opens a file by its wide path ("rb" or "wb"); null when it cannot be opened.
 std::FILE* open_file(const std::u16string& path, const char* mode);
 
+// Hands what was written to `file` to the disk and closes it; false when any of that
+// failed. The file is closed either way.
+bool flush_and_close(std::FILE* file);
+
+// Puts the file `source` in the place of `target` (both in one folder) in one step:
+// afterwards `target` is either the old file or the new one, never a mixture. False,
+// with both untouched, when it cannot be done.
+bool replace_file(const std::u16string& source, const std::u16string& target);
+
+// Deletes a file; false when there is none or it cannot be deleted.
+bool remove_file(const std::u16string& path);
+
 }  // namespace platform

@@ -4,6 +4,8 @@
 // worksheet functions write (loadCmp, X_Y, Y_X) are saved as the values they received.
 //
 //   write_workbook ADDIN SHEET OUT.xlsx
+//
+// SHEET may hold several sheets of one workbook; each becomes a worksheet of that name.
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -90,26 +92,33 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string addin = argv[1], sheet_path = argv[2], out = argv[3];
-    Sheet sheet;
+    Workspace workspace;
     std::ifstream in(sheet_path, std::ios::binary);
     if (!in) {
         std::cerr << "cannot read " << sheet_path << "\n";
         return 2;
     }
     std::vector<std::string> errors;
-    read_sheet(in, sheet, errors);
-    if (!errors.empty()) {
-        for (const std::string& e : errors) {
-            std::cerr << sheet_path << ": " << e << "\n";
-        }
+    read_sheets(in, workspace, errors);
+    for (const std::string& e : errors) {
+        std::cerr << sheet_path << ": " << e << "\n";
+    }
+    if (!errors.empty() || workspace.sheets.empty()) {
         return 2;
+    }
+    // One workbook file holds the sheets of one workbook.
+    for (const Sheet& sheet : workspace.sheets) {
+        if (!same_name(sheet.book, workspace.sheets.front().book)) {
+            std::cerr << sheet_path << " names more than one workbook\n";
+            return 2;
+        }
     }
     Host host;
     if (!open_addin(host, addin, 1033)) {
         return 2;
     }
-    start_automation(sheet);
-    recalculate(host, sheet);
+    start_automation(workspace);
+    recalculate(host, workspace);
     stop_automation();
 
     lxw_workbook* wb = workbook_new(out.c_str());
@@ -117,24 +126,26 @@ int main(int argc, char** argv) {
         std::cerr << "cannot create " << out << "\n";
         return 2;
     }
-    const std::string name = std::filesystem::path(sheet_path).stem().string();
     lxw_doc_properties properties{};
-    std::string title = "Kalvora example: " + name;
+    std::string title = "Kalvora example: " + std::filesystem::path(sheet_path).stem().string();
     properties.title = title.data();
     properties.created = build_time();
     workbook_set_properties(wb, &properties);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
-    int last_column = 0;
-    bool ok = ws != nullptr;
-    for (const auto& [address, cell] : sheet.cells) {
-        last_column = std::max(last_column, address.column);
-        // Texts in the first row of a block are headings.
-        ok = ok && write_cell(ws, address, cell, address.row == 1 ? bold : nullptr);
-    }
-    if (ws != nullptr && last_column > 0) {
-        worksheet_set_column(ws, 0, static_cast<lxw_col_t>(last_column - 1), 15, nullptr);
+    bool ok = true;
+    for (const Sheet& sheet : workspace.sheets) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.name.c_str());
+        ok = ok && ws != nullptr;
+        int last_column = 0;
+        for (const auto& [address, cell] : sheet.cells) {
+            last_column = std::max(last_column, address.column);
+            // Texts in the first row are headings.
+            ok = ok && write_cell(ws, address, cell, address.row == 1 ? bold : nullptr);
+        }
+        if (ok && last_column > 0) {
+            worksheet_set_column(ws, 0, static_cast<lxw_col_t>(last_column - 1), 15, nullptr);
+        }
     }
     if (workbook_close(wb) != LXW_NO_ERROR || !ok) {
         std::cerr << "cannot write " << out << "\n";

@@ -8,7 +8,8 @@
 # With WINEPREFIX set, that prefix is used (and kept); otherwise a fresh one is made
 # for this run and removed afterwards (its first start takes some seconds). A prefix is
 # prepared once for the host's automation side: the program id Excel.Application
-# names the class id under which kalvora-host.exe offers its running application.
+# names the class id under which kalvora-host.exe offers its running application, and
+# the null graphics driver lets it create its (never shown) windows without a display.
 set -u
 wine=${WINE64:-/usr/lib/wine/wine64}
 if [ ! -x "$wine" ]; then
@@ -24,9 +25,14 @@ export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
 quiet() {
     "$wine" "$@" 2> >(grep -v -E '^wine: (created the configuration directory|configuration in .* has been updated|failed to open .*rundll32\.exe)' >&2)
 }
+# Its windows need a display driver: the null driver, so that no display is needed.
 if [ ! -e "$WINEPREFIX/.kalvora-host" ]; then
     quiet reg add 'HKCR\Excel.Application\CLSID' /ve /d '{00024500-0000-0000-C000-000000000046}' /f >/dev/null &&
+        quiet reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null &&
         touch "$WINEPREFIX/.kalvora-host"
+    # The prefix's first processes started with the display driver they found; the
+    # next start takes the null one.
+    wineserver -w
 fi
 quiet "$@"
 status=$?

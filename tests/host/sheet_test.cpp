@@ -95,6 +95,42 @@ TEST(Sheet, ReadsCellsFromText) {
                                                 "line 12: XFE1 is not a cell of the sheet"}));
 }
 
+TEST(Sheet, SheetFilesNameTheBookAndSheetOfEachCell) {
+    std::istringstream in(
+        "A1: 1\n"
+        "[Other.xlsx]Sheet1\n"
+        "B2: 2\n"
+        "[Book1.xlsx]Sheet2!C3: =X_Y()\n"
+        "'[My Book.xlsx]It''s mine'!D4: 4\n"
+        "D5: 5\n"
+        "[book1.XLSX]sheet1!E6: 6\n"
+        "[Book1.xlsx]\n"
+        "[Book1.xlsx]Sheet[2]\n"
+        "Sheet2!A1: 7\n");
+    Workspace books;
+    std::vector<std::string> errors;
+    read_sheets(in, books, errors);
+    std::ostringstream out;
+    print_cells(out, books, 15);
+    // Cells before any sheet name are on [Book1.xlsx]Sheet1; names match ignoring case.
+    EXPECT_EQ(out.str(),
+              "[Book1.xlsx]Sheet1!A1\t1\n"
+              "[Book1.xlsx]Sheet1!E6\t6\n"
+              "[Other.xlsx]Sheet1!B2\t2\n"
+              "[Other.xlsx]Sheet1!D5\t5\n"
+              "[Book1.xlsx]Sheet2!C3\t\t=X_Y()\n"
+              "[My Book.xlsx]It's mine!D4\t4\n");
+    EXPECT_EQ(errors, (std::vector<std::string>{"line 8: [Book1.xlsx] is not a sheet name such as [Book1.xlsx]Sheet1",
+                                                "line 9: [Book1.xlsx]Sheet[2] is not a sheet name such as [Book1.xlsx]Sheet1",
+                                                "line 10: Sheet2!A1 is not a cell of the sheet"}));
+    EXPECT_EQ(active_sheet(books), &books.sheets.front());
+    Sheet* mine = find_sheet(books, "my book.xlsx", "IT'S MINE");
+    ASSERT_NE(mine, nullptr);
+    activate(books, *mine);
+    EXPECT_EQ(active_sheet(books), mine);
+    EXPECT_EQ(sheet_title(*mine), "[My Book.xlsx]It's mine");
+}
+
 TEST(Sheet, CellsWrittenFromOutsideReplaceFormulasAndAreMarked) {
     Sheet sheet;
     set_cell(sheet, {6, 2}, "=X_Y(A1:B2)");

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <bit>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "medium_fixtures.h"
 
@@ -257,6 +261,40 @@ TEST(CmpFile, WriterRefusesMediaTheFormatCannotHoldAndLeavesTheFileAlone) {
     MediumTables read;
     ASSERT_TRUE(medium::read_cmp(path, read));
     expect_same_medium(read, widest);
+}
+
+// The disk fills up part-way through the new file (the file-size limit of the process
+// stands in for it): the old file stays byte for byte and nothing is left beside it.
+TEST(CmpFile, WriteFailingPartWayLeavesTheOldFileWhole) {
+    ScratchFolder folder("part-way");
+    const auto path = folder.file(u"m.cmp");
+    ASSERT_TRUE(medium::write_cmp(path, sample_medium(2, 3)));
+    const auto before = file_bytes(folder.path / "m.cmp");
+    const MediumTables larger = sample_medium(40, 40);  // 65,051 bytes
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    const std::size_t limits[] = {100, 411, 4096, 65050};
+    for (std::size_t limit : limits) {
+        rlimit small = saved;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = medium::write_cmp(path, larger);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE(written) << limit;
+        EXPECT_EQ(file_bytes(folder.path / "m.cmp"), before) << limit;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), std::filesystem::directory_iterator()),
+                  1)
+            << limit;
+    }
+    std::signal(SIGXFSZ, previous_handler);
+
+    // Room enough: the new file takes the old one's place.
+    ASSERT_TRUE(medium::write_cmp(path, larger));
+    MediumTables read;
+    ASSERT_TRUE(medium::read_cmp(path, read));
+    expect_same_medium(read, larger);
 }
 
 }  // namespace

@@ -1,251 +1,193 @@
-// loadCmp and saveCmp against the fake running Excel and the fake Excel callback.
-#include "medium/load_save_commands.h"
-
+// loadCmp and saveCmp in the add-in as the host loads it, over the cells of a sheet.
 #include <gtest/gtest.h>
 
-#include "addin/errors.h"
-#include "addin/xl_values.h"
-#include "fake_callback.h"
-#include "fake_excel.h"
-#include "medium_fixtures.h"
+#include <filesystem>
 
-XLL_EXPORT void XLL_CALL xlAutoFree12(XLOPER12* p);
+#include "addin/xloper12.h"
+#include "host_fixture.h"
+#include "medium_fixtures.h"
 
 namespace {
 
-using medium_test::fake_callback;
-using medium_test::fake_excel;
+using medium_test::ascii;
 using medium_test::file_bytes;
 using medium_test::sample_medium;
 using medium_test::ScratchFolder;
-using medium_test::sheet_range;
 
-// The text of a result record, which is then handed back as Excel would.
-std::u16string take_text(XLOPER12* result) {
-    EXPECT_NE(result, nullptr);
-    if (result == nullptr) {
-        return {};
-    }
-    EXPECT_EQ(result->xltype, xltypeStr | xlbitDLLFree);
-    std::u16string text(result->val.str + 1, result->val.str[0]);
-    xlAutoFree12(result);
-    return text;
-}
+constexpr const char16_t* automation_error = u"#Excel automation error!";
 
-// A counted text argument that lives as long as the test case.
-struct TextArgument {
-    std::u16string counted;
-    XLOPER12 record;
-    explicit TextArgument(const std::u16string& text)
-        : counted(1, static_cast<char16_t>(text.size())), record{} {
-        counted += text;
-        record = medium_test::text_argument(counted.c_str());
-    }
-};
-
-void reset_excel(bool running = true) {
-    medium_test::reset_fake_excel(running);
-    medium_test::reset_fake_callback();
-}
-
-// Every record the callback filled in was released, and every interface.
-void expect_all_released() {
-    EXPECT_EQ(fake_callback().freed, fake_callback().filled);
-    EXPECT_EQ(medium_test::live_callback_blocks(), 0);
-    EXPECT_EQ(medium_test::live_fake_objects(), 0);
-}
-
-const medium_test::FakeCell* cell(int row, int column) {
-    const auto found = fake_excel().cells.find({row, column});
-    return found == fake_excel().cells.end() ? nullptr : &found->second;
-}
-
-void set_number(int row, int column, double x) { fake_excel().cells[{row, column}] = {VT_R8, x, {}}; }
-void set_text(int row, int column, std::u16string text) { fake_excel().cells[{row, column}] = {VT_BSTR, 0, text}; }
-
-struct CommandTest : testing::Test {
+struct Commands : medium_test::HostTest {
     ScratchFolder folder{"commands"};
     std::u16string source = folder.file(u"boiler.cmp");
     medium::MediumTables medium = sample_medium(2, 3);
-    void SetUp() override { ASSERT_TRUE(medium::write_cmp(source, medium)); }
+    Workspace book;
+    Sheet& sheet = add_sheet(book, "Book1.xlsx", "Sheet1");
 
-    // loadCmp of the sample medium entered in (row, column) with no second argument.
-    void load_from(int row, int column) {
-        reset_excel();
-        fake_callback().caller = {row, column};
-        TextArgument name(source);
-        XLOPER12 missing = medium_test::missing_argument();
-        EXPECT_EQ(take_text(loadCmp(&name.record, &missing)), source);
+    void SetUp() override {
+        HostTest::SetUp();
+        ASSERT_TRUE(medium::write_cmp(source, medium));
     }
-
-    std::u16string save(const std::u16string& path, XLOPER12 range) {
-        TextArgument name(path);
-        return take_text(saveCmp(&name.record, &range));
+    Value at(int row, int column) const { return cell_value(sheet, {row, column}); }
+    int written_cells() const {
+        int n = 0;
+        for (const auto& [address, cell] : sheet.cells) {
+            n += cell.written ? 1 : 0;
+        }
+        return n;
+    }
+    // loadCmp of the sample medium entered in `cell` of an empty sheet.
+    Value load(const std::string& arguments, std::optional<CellAddress> cell = CellAddress{2, 2},
+               std::optional<AutomationRoutes> routes = AutomationRoutes::both, long puts = -1) {
+        sheet.cells.clear();
+        return calculate(book, sheet, "=loadCmp(" + arguments + ")", cell, routes, puts);
+    }
+    std::string quoted_source() const { return "\"" + ascii(source) + "\""; }
+    Value save(const std::u16string& path, const std::string& range) {
+        return calculate(book, sheet, "=saveCmp(\"" + ascii(path) + "\";" + range + ")", CellAddress{30, 8});
     }
 };
 
-TEST_F(CommandTest, LoadCmpInB2LaysTheTablesFromRow4WithTheEmptyRowAbove) {
-    load_from(2, 2);
-    expect_all_released();
+TEST_F(Commands, LoadCmpInB2LaysTheTablesFromRow4WithTheEmptyRowAbove) {
+    EXPECT_EQ(load(quoted_source()), text_value(source));
     const int nP = 2;
     const int nT = 3;
     for (int k = 0; k < 5; ++k) {
         const int R = 4 + k * (nP + 2);
         for (int j = 0; j < nT; ++j) {
-            ASSERT_NE(cell(R - 1, 2 + j), nullptr);
-            EXPECT_EQ(cell(R - 1, 2 + j)->type, VT_BSTR);
-            EXPECT_EQ(cell(R - 1, 2 + j)->text, u"");
+            EXPECT_EQ(at(R - 1, 2 + j), text_value(u""));
         }
-        EXPECT_EQ(cell(R - 1, 2 + nT), nullptr);
-        EXPECT_EQ(cell(R, 2)->text, medium.table_names[k]);
+        EXPECT_EQ(find_cell(sheet, {R - 1, 2 + nT}), nullptr);
+        EXPECT_EQ(at(R, 2), text_value(medium.table_names[k]));
         for (int j = 0; j < nT; ++j) {
-            EXPECT_EQ(cell(R, 3 + j)->number, medium.temperatures[j]);
+            EXPECT_EQ(at(R, 3 + j), number_value(medium.temperatures[j]));
         }
         for (int i = 0; i < nP; ++i) {
-            EXPECT_EQ(cell(R + 1 + i, 2)->number, medium.pressures[i]);
+            EXPECT_EQ(at(R + 1 + i, 2), number_value(medium.pressures[i]));
             for (int j = 0; j < nT; ++j) {
-                EXPECT_EQ(cell(R + 1 + i, 3 + j)->number, medium.values[(k * nP + i) * nT + j]);
+                EXPECT_EQ(at(R + 1 + i, 3 + j), number_value(medium.values[(k * nP + i) * nT + j]));
             }
         }
     }
     // 5 tables of (nP + 1) x (nT + 1) cells, plus nT blanks above each.
-    EXPECT_EQ(fake_excel().cells.size(), 5u * (3 * 4 + 3));
-    EXPECT_EQ(fake_excel().bad_calls, 0);
+    EXPECT_EQ(written_cells(), 5 * (3 * 4 + 3));
 }
 
-TEST_F(CommandTest, LoadCmpAtAGivenTopLeftCell) {
+TEST_F(Commands, LoadCmpAtAGivenTopLeftCell) {
     const struct {
+        const char* cell;
         int row, column;
-    } targets[] = {{10, 4}, {1, 1}};
+    } targets[] = {{"D10", 10, 4}, {"A1", 1, 1}};
     for (const auto& t : targets) {
-        reset_excel();
-        fake_callback().caller = {2, 2};
-        TextArgument name(source);
-        XLOPER12 top_left = sheet_range(t.row, t.column, t.row + 3, t.column + 3);
-        EXPECT_EQ(take_text(loadCmp(&name.record, &top_left)), source);
-        EXPECT_EQ(cell(t.row, t.column)->text, u"h_pt");
-        EXPECT_EQ(cell(t.row + 4, t.column)->text, u"lam_pt");
-        expect_all_released();
+        EXPECT_EQ(load(quoted_source() + ";" + t.cell, CellAddress{30, 8}), text_value(source));
+        EXPECT_EQ(at(t.row, t.column), text_value(u"h_pt")) << t.cell;
+        EXPECT_EQ(at(t.row + 4, t.column), text_value(u"lam_pt")) << t.cell;
     }
     // At row 1 there is no row above the first table to clear.
-    EXPECT_EQ(cell(0, 1), nullptr);
+    EXPECT_EQ(written_cells(), 5 * (3 * 4) + 4 * 3);
 }
 
-TEST_F(CommandTest, SaveCmpOverWhatLoadCmpWroteGivesTheSameFile) {
+TEST_F(Commands, SaveCmpOverWhatLoadCmpWroteGivesTheSameFile) {
     const auto original = file_bytes(folder.path / "boiler.cmp");
     const struct {
         const char* how;
-        std::u16string label;
-    } labels[] = {{"as written", u"rho_pt"}, {"upper case", u"RHO_PT"}, {"padded", u" \trho_pt  "}};
+        const char* label;
+    } labels[] = {{"as written", "rho_pt"}, {"upper case", "RHO_PT"}, {"padded", "\" \trho_pt  \""}};
     for (const auto& l : labels) {
-        load_from(2, 2);
-        set_text(4 + 4 * 4, 2, l.label);
+        load(quoted_source());
+        set_cell(sheet, {4 + 4 * 4, 2}, l.label);
         ScratchFolder out("commands-out");
         const auto target = out.file(u"boiler.cmp");
-        EXPECT_EQ(save(target, sheet_range(3, 2, 25, 6)), target) << l.how;
-        expect_all_released();
+        EXPECT_EQ(save(target, "B3:F25"), text_value(target)) << l.how;
         EXPECT_EQ(file_bytes(out.path / "boiler.cmp"), original) << l.how;
     }
 }
 
-TEST_F(CommandTest, PressuresMustMatchWithinTheTolerance) {
+TEST_F(Commands, SaveCmpReplacesAnOlderFileAndLeavesNothingBeside) {
+    load(quoted_source());
+    ScratchFolder out("commands-replace");
+    const auto target = out.file(u"boiler.cmp");
+    medium_test::write_bytes(out.path / "boiler.cmp", {1, 2, 3});
+    EXPECT_EQ(save(target, "B3:F25"), text_value(target));
+    EXPECT_EQ(file_bytes(out.path / "boiler.cmp"), file_bytes(folder.path / "boiler.cmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(Commands, PressuresMustMatchWithinTheTolerance) {
     const struct {
         double offset;
         bool saved;
     } cases[] = {{1e-13, false}, {1e-15, true}};
     for (const auto& c : cases) {
-        load_from(2, 2);
-        set_number(21, 2, medium.pressures[0] + c.offset);  // rho_pt's first pressure
-        const auto text = save(folder.file(u"out.cmp"), sheet_range(3, 2, 25, 6));
-        EXPECT_EQ(text, c.saved ? folder.file(u"out.cmp") : load_message(1011)) << c.offset;
-        expect_all_released();
+        load(quoted_source());
+        set_value(sheet, {21, 2}, number_value(medium.pressures[0] + c.offset));  // rho_pt's first pressure
+        const auto out = folder.file(u"out.cmp");
+        EXPECT_EQ(save(out, "B3:F25"), text_value(c.saved ? out : u"#Invalid pressure value in tables!")) << c.offset;
     }
 }
 
 // Each case breaks a correctly laid medium in one way; the first failing check names
 // the text.
-TEST_F(CommandTest, SaveCmpFailuresInTheirOrder) {
+TEST_F(Commands, SaveCmpFailuresInTheirOrder) {
     const auto out = folder.file(u"out.cmp");
     const struct {
         const char* what;
-        void (*change)();
-        int message;
+        const char* cell;
+        const char* content;  // nothing: the cell is emptied
+        const char16_t* text;
     } cases[] = {
-        {"a title above the tables", [] { set_text(3, 2, u"Medium"); }, 1008},
-        {"a bad label after the tables", [] { set_text(24, 3, u"x"); }, 1008},
-        {"an empty cell in a table body", [] { fake_excel().cells.erase({5, 3}); }, 1009},
-        {"a text in a table body", [] { set_text(9, 4, u"?"); }, 1009},
-        {"a table without its name", [] { fake_excel().cells.erase({12, 2}); }, 1010},
-        {"nu_pt without temperatures", [] { set_text(12, 3, u"t"); }, 1010},
-        {"rho_pt one pressure short", [] { fake_excel().cells.erase({22, 2}); }, 1011},
-        {"lam_pt with another temperature", [] { set_number(8, 4, 99.0); }, 1012},
-        {"lam_pt with a fourth temperature", [] { set_number(8, 6, 99.0); }, 1009},
+        {"a title above the tables", "B3", "Medium", u"#Invalid table name!"},
+        {"a bad label after the tables", "C24", "x", u"#Invalid table name!"},
+        {"an empty cell in a table body", "C5", nullptr, u"#Invalid value in table!"},
+        {"a text in a table body", "D9", "?", u"#Invalid value in table!"},
+        {"a table without its name", "B12", nullptr, u"#Invalid table format!"},
+        {"nu_pt without temperatures", "C12", "t", u"#Invalid table format!"},
+        {"rho_pt one pressure short", "B22", nullptr, u"#Invalid pressure value in tables!"},
+        {"lam_pt with another temperature", "D8", "99", u"#Invalid temperature value in tables!"},
+        {"lam_pt with a fourth temperature", "F8", "99", u"#Invalid value in table!"},
     };
     for (const auto& c : cases) {
-        load_from(2, 2);
-        c.change();
-        EXPECT_EQ(save(out, sheet_range(3, 2, 25, 6)), load_message(c.message)) << c.what;
-        expect_all_released();
+        load(quoted_source());
+        if (c.content == nullptr) {
+            sheet.cells.erase(cell(c.cell));
+        } else {
+            set_cell(sheet, cell(c.cell), c.content);
+        }
+        EXPECT_EQ(save(out, "B3:F25"), text_value(c.text)) << c.what;
     }
 
-    load_from(2, 2);
-    EXPECT_EQ(save(out, sheet_range(4, 2, 4, 2)), load_message(1007));
-    EXPECT_EQ(save(out, medium_test::missing_argument()), load_message(1004));
-    EXPECT_EQ(save(folder.file(u"no-such-folder/x.cmp"), sheet_range(3, 2, 25, 6)), load_message(1013));
-    EXPECT_EQ(save(u"", sheet_range(3, 2, 25, 6)), load_message(1013));
-    expect_all_released();
+    load(quoted_source());
+    EXPECT_EQ(save(out, "B4"), text_value(u"#Invalid input data range!"));
+    EXPECT_EQ(calculate(book, sheet, "=saveCmp(\"x.cmp\")", CellAddress{30, 8}),
+              text_value(u"#Invalid address of top left cell!"));
+    EXPECT_EQ(save(folder.file(u"no-such-folder/x.cmp"), "B3:F25"), text_value(u"#Error while saving .cmp file!"));
+    EXPECT_EQ(save(u"", "B3:F25"), text_value(u"#Error while saving .cmp file!"));
+    // A folder where the file should go is not replaced.
+    std::filesystem::create_directories(folder.path / "taken.cmp");
+    EXPECT_EQ(save(folder.file(u"taken.cmp"), "B3:F25"), text_value(u"#Error while saving .cmp file!"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path / "taken.cmp"));
 }
 
-TEST_F(CommandTest, LoadCmpFailuresInTheirOrder) {
-    reset_excel();
-    XLOPER12 missing = medium_test::missing_argument();
-    TextArgument bad(folder.file(u"absent.cmp"));
-    TextArgument good(source);
-
+TEST_F(Commands, LoadCmpFailuresInTheirOrder) {
+    const std::string absent = "\"" + ascii(folder.file(u"absent.cmp")) + "\"";
     // No file and no position: the file is checked first.
-    EXPECT_EQ(take_text(loadCmp(&bad.record, &missing)), load_message(1006));
-    EXPECT_EQ(take_text(loadCmp(&good.record, &missing)), load_message(1004));
-    XLOPER12 number{};
-    number.xltype = xltypeNum;
-    EXPECT_EQ(take_text(loadCmp(&number, &missing)), load_message(1006));
+    EXPECT_EQ(load(absent, std::nullopt), text_value(u"#Error while loading .cmp file!"));
+    EXPECT_EQ(load(quoted_source(), std::nullopt), text_value(u"#Invalid address of top left cell!"));
+    EXPECT_EQ(load("1"), text_value(u"#Error while loading .cmp file!"));
 
-    fake_callback().caller = {2, 2};
-    fake_excel().puts_allowed = 7;
-    EXPECT_EQ(take_text(loadCmp(&good.record, &missing)), load_message(1005));
-    EXPECT_EQ(fake_excel().cells.size(), 7u);  // what was written stays
+    // A put refused part-way: what was written stays.
+    EXPECT_EQ(load(quoted_source(), CellAddress{2, 2}, AutomationRoutes::both, 7), text_value(automation_error));
+    EXPECT_EQ(written_cells(), 7);
 
-    fake_excel().sheet_is_object = false;
-    EXPECT_EQ(take_text(loadCmp(&good.record, &missing)), load_message(1005));
-    expect_all_released();
-
-    // No running Excel: the name comes back and nothing is written.
-    reset_excel(false);
-    fake_callback().caller = {2, 2};
-    EXPECT_EQ(take_text(loadCmp(&good.record, &missing)), source);
-    EXPECT_TRUE(fake_excel().cells.empty());
-    expect_all_released();
-}
-
-TEST(CommandLabels, FindNextLabelSkipsEmptyTextsAndOtherTypes) {
-    char16_t empty[] = {0, 0};
-    char16_t name[] = {1, u'h', 0};
-    XLOPER12 cells[6]{};
-    cells[0].xltype = xltypeStr;
-    cells[0].val.str = empty;
-    cells[1].xltype = xltypeNum;
-    cells[2].xltype = xltypeNil;
-    cells[3].xltype = xltypeStr | xlbitDLLFree;  // not exactly a text
-    cells[3].val.str = name;
-    cells[4].xltype = xltypeErr;
-    cells[5].xltype = xltypeStr;
-    cells[5].val.str = name;
-    XLOPER12 multi{};
-    multi.xltype = xltypeMulti;
-    multi.val.array = {cells, 3, 2};
-    const auto first = medium::find_next_label(multi, 0);
-    EXPECT_EQ(first.row, 2);
-    EXPECT_EQ(first.column, 1);
-    EXPECT_EQ(medium::find_next_label(multi, 3).row, -1);
+    // No sheet to write into, or no Excel at all: nothing is written.
+    host.controls.failing = {{xlSheetNm, xlretFailed}};
+    EXPECT_EQ(load(quoted_source()), text_value(automation_error));
+    EXPECT_EQ(written_cells(), 0);
+    host.controls.failing.clear();
+    EXPECT_EQ(load(quoted_source(), CellAddress{2, 2}, std::nullopt), text_value(automation_error));
+    EXPECT_EQ(written_cells(), 0);
+    // A top-left cell given, but no calling cell whose sheet it is on.
+    EXPECT_EQ(load(quoted_source() + ";D10", std::nullopt), text_value(automation_error));
+    EXPECT_EQ(written_cells(), 0);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
-// The worksheet commands and cell writers in the add-in as the host loads it, writing
-// into the host's sheet through its automation side.
+// The worksheet commands in the add-in as the host loads it, calculated with the rest
+// of a sheet: later formulas see what earlier ones wrote.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "host/automation.h"
-#include "host/evaluate.h"
+#include "host_fixture.h"
 #include "medium_fixtures.h"
 
 namespace {
@@ -14,32 +13,16 @@ namespace {
 using medium_test::file_bytes;
 using medium_test::ScratchFolder;
 
-std::string utf8(const std::u16string& s) {
-    std::string out;
-    for (char16_t c : s) {
-        out += static_cast<char>(c);  // the scratch paths are ASCII
-    }
-    return out;
-}
+using medium_test::ascii;
 
-struct HostSheet : testing::Test {
-    Host host;
+struct HostSheet : medium_test::HostTest {
     Sheet sheet;
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(load_addin(host, KALVORA_ADDIN, error)) << error;
-        auto_open(host);
-    }
     void calculate() {
         start_automation(sheet);
         recalculate(host, sheet);
         stop_automation();
     }
     Value at(int row, int column) { return cell_value(sheet, {row, column}); }
-    void TearDown() override {
-        unload_addin(host);
-        EXPECT_TRUE(records_balanced(host.stats));
-    }
 };
 
 TEST_F(HostSheet, LoadCmpLaysTheTablesAndSaveCmpWritesTheSameFile) {
@@ -50,9 +33,9 @@ TEST_F(HostSheet, LoadCmpLaysTheTablesAndSaveCmpWritesTheSameFile) {
     std::filesystem::create_directories(folder.path / "out");
     const auto target = folder.file(u"out/boiler.cmp");
 
-    set_cell(sheet, {2, 2}, "=loadCmp(\"" + utf8(source) + "\")");
+    set_cell(sheet, {2, 2}, "=loadCmp(\"" + ascii(source) + "\")");
     // Calculated after row 2, so it sees what loadCmp wrote.
-    set_cell(sheet, {30, 1}, "=saveCmp(\"" + utf8(target) + "\";B3:F25)");
+    set_cell(sheet, {30, 1}, "=saveCmp(\"" + ascii(target) + "\";B3:F25)");
     calculate();
 
     EXPECT_EQ(at(2, 2), text_value(source));
@@ -67,47 +50,6 @@ TEST_F(HostSheet, LoadCmpLaysTheTablesAndSaveCmpWritesTheSameFile) {
 
     EXPECT_EQ(at(30, 1), text_value(target));
     EXPECT_EQ(file_bytes(folder.path / "out" / "boiler.cmp"), file_bytes(folder.path / "boiler.cmp"));
-}
-
-TEST_F(HostSheet, CompositionsAreWrittenAsTwoColumns) {
-    set_cell(sheet, {1, 1}, "N2");
-    set_cell(sheet, {1, 2}, "79");
-    set_cell(sheet, {2, 1}, "O2");
-    set_cell(sheet, {2, 2}, "21");
-    set_cell(sheet, {5, 2}, "=X_Y()");
-    set_cell(sheet, {5, 5}, "=Y_X(\"FlueGas\";H1)");
-    set_cell(sheet, {12, 1}, "=X_Y(A1:B2)");
-    calculate();
-
-    EXPECT_EQ(at(5, 2), text_value(u"X_Y"));
-    const struct {
-        int row, column;
-        const char16_t* name;
-        double percent, tolerance;
-    } expected[] = {
-        {6, 2, u"Ar", 1.2653, 1e-12},      {7, 2, u"CO2", 0.0505, 1e-12},
-        {8, 2, u"N2", 75.5425, 1e-12},     {9, 2, u"O2", 23.1417, 1e-12},
-        {1, 8, u"CO2", 13.00003, 5e-6},    {2, 8, u"H2O", 10.99996, 5e-6},
-        {3, 8, u"O2", 3.99997, 5e-6},      {4, 8, u"N2", 72.00004, 5e-6},
-        {13, 1, u"N2", 76.708249, 5e-7},   {14, 1, u"O2", 23.291751, 5e-7},
-    };
-    for (const auto& e : expected) {
-        EXPECT_EQ(at(e.row, e.column), text_value(e.name)) << e.row << "," << e.column;
-        EXPECT_NEAR(at(e.row, e.column + 1).number, e.percent, e.tolerance) << e.row << "," << e.column;
-    }
-    EXPECT_EQ(at(10, 2).kind, ValueKind::empty);
-}
-
-TEST_F(HostSheet, WithoutARunningApplicationNothingIsWritten) {
-    ScratchFolder folder("host-none");
-    const auto source = folder.file(u"m.cmp");
-    ASSERT_TRUE(medium::write_cmp(source, medium_test::sample_medium(1, 1)));
-    set_cell(sheet, {2, 2}, "=loadCmp(\"" + utf8(source) + "\")");
-    set_cell(sheet, {8, 2}, "=X_Y()");
-    recalculate(host, sheet);
-    EXPECT_EQ(at(2, 2), text_value(source));
-    EXPECT_EQ(at(8, 2), text_value(u"X_Y"));
-    EXPECT_EQ(sheet.cells.size(), 2u);
 }
 
 TEST_F(HostSheet, FailuresShowTheirText) {

@@ -1,5 +1,5 @@
-// Compares a workbook's cells, as the file caches them, with the CSV a spreadsheet
-// program made of it: every number within the 15 significant digits the CSV shows,
+// Compares the cells of a workbook's first worksheet, as the file caches them, with
+// the CSV a spreadsheet program made of it: every number within the 15 significant digits the CSV shows,
 // every text exactly.
 //
 //   csv_check BOOK.xlsx BOOK.csv
@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
         std::cerr << "usage: csv_check BOOK.xlsx BOOK.csv\n";
         return 2;
     }
-    std::vector<XlsxCell> cells;
+    std::vector<std::string> sheets;
+    std::vector<XlsxCell> all_cells, cells;
     std::string error;
-    if (!read_xlsx(argv[1], cells, error)) {
+    if (!read_xlsx(argv[1], sheets, all_cells, error)) {
         std::cerr << error << "\n";
         return 2;
     }
@@ -91,6 +92,12 @@ int main(int argc, char** argv) {
     if (!in) {
         std::cerr << "cannot read " << argv[2] << "\n";
         return 2;
+    }
+    // The CSV holds the first worksheet.
+    for (const XlsxCell& c : all_cells) {
+        if (c.sheet == sheets.front()) {
+            cells.push_back(c);
+        }
     }
     const auto rows = read_csv(in);
     int differences = 0;

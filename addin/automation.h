@@ -1,31 +1,31 @@
-// Writing cells of the running Excel's active sheet by late-bound automation: the
-// application found in the running-object table, its ActiveSheet, the sheet's Cells
-// and Cells.Item(row, column) = value. Interface pointers live for one worksheet-
-// function call and are released before it returns.
+// Late-bound automation of the Excel that has loaded the add-in: its application, a
+// workbook by name, a worksheet of it by name, the sheet's Cells and
+// Cells.Item(row, column) = value. Interface pointers live for one worksheet-function
+// call and are released before it returns.
 #pragma once
 
-#include <span>
+#include <cstdint>
 #include <string_view>
 
-#include "gas/components.h"
 #include "platform/com.h"
 
-namespace medium {
+namespace addin {
 
 // Each returns true exactly when its last automation call succeeded. A holder passed
 // by address is released first and left empty on failure.
+
+// The application behind Excel's main window (the handle xlGetHwnd answers), reached
+// through the object model that its workbook window offers.
+bool connect_excel_window(std::intptr_t main_window, IDispatch** app);
+// The application registered in the running-object table: whichever Excel registered
+// first, so only a fallback.
 bool connect_excel(IDispatch** app);
-bool get_active_sheet(IDispatch* app, IDispatch** sheet);
+// app.Workbooks.Item(name) and book.Worksheets.Item(name).
+bool get_workbook(IDispatch* app, std::u16string_view name, IDispatch** book);
+bool get_worksheet(IDispatch* book, std::u16string_view name, IDispatch** sheet);
 bool get_cells(IDispatch* sheet, IDispatch** cells);
 // Cells are 1-based, as the object model counts them.
 bool put_cell(IDispatch* cells, int row, int column, const VARIANT& value);
-
-// Writes the component names into (row + i, column) and fractions[i] x 100 into
-// (row + i, column + 1) for each entry of `composition`. No running Excel: nothing is
-// written and the result is true. False at the first failed automation call, or for
-// an entry that is not one of the 30 components or has no fraction.
-bool write_composition(int row, int column, const gas::GasMixture& composition,
-                       std::span<const double> fractions);
 
 // Releases the interface it holds when the scope ends, on every path.
 struct DispatchHolder {
@@ -51,11 +51,4 @@ struct CellValue {
     ~CellValue();
 };
 
-// The active sheet's cells of the running Excel, held for one call.
-struct ActiveCells {
-    DispatchHolder app;
-    DispatchHolder sheet;
-    DispatchHolder cells;
-};
-
-}  // namespace medium
+}  // namespace addin

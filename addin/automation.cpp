@@ -1,0 +1,177 @@
+// Late-bound automation. The dispatch id of each member name is looked up once per
+// process and reused for every object (the object model gives a name one id on every
+// interface), so that each cell costs a single Invoke.
+#include "addin/automation.h"
+
+#include <new>
+#include <string>
+
+namespace addin {
+namespace {
+
+// A member name and its id; 0: not looked up yet.
+struct Member {
+    const char16_t* name;
+    DISPID id = 0;
+};
+
+Member application_member{u"Application"};
+Member workbooks_member{u"Workbooks"};
+Member worksheets_member{u"Worksheets"};
+Member cells_member{u"Cells"};
+Member item_member{u"Item"};
+
+void release(IDispatch** holder) {
+    if (*holder != nullptr) {
+        (*holder)->Release();
+        *holder = nullptr;
+    }
+}
+
+const OLECHAR* ole_text(const std::u16string& text) {
+    return reinterpret_cast<const OLECHAR*>(text.c_str());
+}
+
+bool find_member(IDispatch* object, Member& member) {
+    if (member.id != 0) {
+        return true;
+    }
+    std::u16string writable(member.name);
+    auto* names = const_cast<OLECHAR*>(ole_text(writable));
+    DISPID id = 0;
+    if (object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id) != S_OK) {
+        return false;
+    }
+    member.id = id;
+    return true;
+}
+
+// source.member (or source.member(key) with a key) into *target. The result must be
+// an object: any other value (an empty sheet, a number) is a failure, not a pointer.
+bool property_get(IDispatch* source, Member& member, IDispatch** target, const CellValue* key = nullptr) {
+    release(target);
+    CellValue result;
+    if (source == nullptr || !find_member(source, member)) {
+        return false;
+    }
+    CellValue argument;
+    DISPPARAMS parameters{nullptr, nullptr, 0, 0};
+    if (key != nullptr) {
+        if (VariantCopy(&argument.value, const_cast<VARIANT*>(&key->value)) != S_OK) {
+            throw std::bad_alloc();
+        }
+        parameters = DISPPARAMS{&argument.value, nullptr, 1, 0};
+    }
+    const HRESULT hr = source->Invoke(member.id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &parameters,
+                                      &result.value, nullptr, nullptr);
+    if (hr != S_OK || result.value.vt != VT_DISPATCH || result.value.pdispVal == nullptr) {
+        return false;
+    }
+    *target = result.value.pdispVal;
+    (*target)->AddRef();
+    return true;
+}
+
+// collection.Item(name) of source.collection_member.
+bool item_by_name(IDispatch* source, Member& collection_member, std::u16string_view name, IDispatch** target) {
+    release(target);
+    IDispatch* collection = nullptr;
+    if (!property_get(source, collection_member, &collection)) {
+        return false;
+    }
+    const CellValue key(name);
+    const bool found = property_get(collection, item_member, target, &key);
+    collection->Release();
+    return found;
+}
+
+}  // namespace
+
+CellValue::CellValue() { VariantInit(&value); }
+
+CellValue::CellValue(double number) : CellValue() {
+    value.vt = VT_R8;
+    value.dblVal = number;
+}
+
+CellValue::CellValue(std::u16string_view text) : CellValue() {
+    const std::u16string terminated(text);
+    BSTR b = SysAllocString(ole_text(terminated));
+    if (b == nullptr) {
+        throw std::bad_alloc();
+    }
+    value.vt = VT_BSTR;
+    value.bstrVal = b;
+}
+
+CellValue::~CellValue() { VariantClear(&value); }
+
+bool connect_excel_window(std::intptr_t main_window, IDispatch** app) {
+    release(app);
+    // The workbook windows answer with a Window, whose Application is the one we run
+    // in; other windows answer nothing, or an object without an Application.
+    for (const std::intptr_t child : platform::child_windows(main_window)) {
+        IDispatch* window = platform::native_window_object(child);
+        if (window == nullptr) {
+            continue;
+        }
+        const bool found = property_get(window, application_member, app);
+        window->Release();
+        if (found) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool connect_excel(IDispatch** app) {
+    release(app);
+    CLSID clsid{};
+    if (CLSIDFromProgID(ole_text(u"Excel.Application"), &clsid) != S_OK) {
+        return false;
+    }
+    IUnknown* object = nullptr;
+    if (GetActiveObject(clsid, nullptr, &object) != S_OK || object == nullptr) {
+        return false;
+    }
+    const HRESULT hr = object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(app));
+    object->Release();
+    if (hr != S_OK) {
+        release(app);
+        return false;
+    }
+    return *app != nullptr;
+}
+
+bool get_workbook(IDispatch* app, std::u16string_view name, IDispatch** book) {
+    return item_by_name(app, workbooks_member, name, book);
+}
+
+bool get_worksheet(IDispatch* book, std::u16string_view name, IDispatch** sheet) {
+    return item_by_name(book, worksheets_member, name, sheet);
+}
+
+bool get_cells(IDispatch* sheet, IDispatch** cells) { return property_get(sheet, cells_member, cells); }
+
+bool put_cell(IDispatch* cells, int row, int column, const VARIANT& value) {
+    // Arguments go in reverse order: the value, the column, the row.
+    CellValue arguments[3];
+    if (VariantCopy(&arguments[0].value, const_cast<VARIANT*>(&value)) != S_OK) {
+        throw std::bad_alloc();
+    }
+    arguments[1].value.vt = VT_I4;
+    arguments[1].value.lVal = column;
+    arguments[2].value.vt = VT_I4;
+    arguments[2].value.lVal = row;
+    if (cells == nullptr || !find_member(cells, item_member)) {
+        return false;
+    }
+    VARIANTARG packed[3] = {arguments[0].value, arguments[1].value, arguments[2].value};
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS parameters{packed, &named, 3, 1};
+    CellValue result;
+    return cells->Invoke(item_member.id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &parameters,
+                         &result.value, nullptr, nullptr) == S_OK;
+}
+
+}  // namespace addin
