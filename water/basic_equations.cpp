@@ -125,36 +125,16 @@ double region1_cv_pt(double p, double T) {
   return R * (-r.tau * r.tau * g_tautau + num * num / g_pipi);
 }
 
-double region2_v_pt(double p, double T) {
-  return gas_v<region2_residual>(region2_point(p, T), p, T);
-}
-double region2_h_pt(double p, double T) {
-  return gas_h<region2_ideal, region2_residual>(region2_point(p, T), T);
-}
-double region2_s_pt(double p, double T) {
-  return gas_s<region2_ideal, region2_residual>(region2_point(p, T));
-}
-double region2_cp_pt(double p, double T) {
-  return gas_cp<region2_ideal, region2_residual>(region2_point(p, T));
-}
-double region2_cv_pt(double p, double T) {
-  return gas_cv<region2_ideal, region2_residual>(region2_point(p, T));
-}
+double region2_v_pt(double p, double T) { return gas_v<region2_residual>(region2_point(p, T), p, T); }
+double region2_h_pt(double p, double T) { return gas_h<region2_ideal, region2_residual>(region2_point(p, T), T); }
+double region2_s_pt(double p, double T) { return gas_s<region2_ideal, region2_residual>(region2_point(p, T)); }
+double region2_cp_pt(double p, double T) { return gas_cp<region2_ideal, region2_residual>(region2_point(p, T)); }
+double region2_cv_pt(double p, double T) { return gas_cv<region2_ideal, region2_residual>(region2_point(p, T)); }
 
-double region5_v_pt(double p, double T) {
-  return gas_v<region5_residual>(region5_point(p, T), p, T);
-}
-double region5_h_pt(double p, double T) {
-  return gas_h<region5_ideal, region5_residual>(region5_point(p, T), T);
-}
-double region5_s_pt(double p, double T) {
-  return gas_s<region5_ideal, region5_residual>(region5_point(p, T));
-}
-double region5_cp_pt(double p, double T) {
-  return gas_cp<region5_ideal, region5_residual>(region5_point(p, T));
-}
-double region5_cv_pt(double p, double T) {
-  return gas_cv<region5_ideal, region5_residual>(region5_point(p, T));
-}
+double region5_v_pt(double p, double T) { return gas_v<region5_residual>(region5_point(p, T), p, T); }
+double region5_h_pt(double p, double T) { return gas_h<region5_ideal, region5_residual>(region5_point(p, T), T); }
+double region5_s_pt(double p, double T) { return gas_s<region5_ideal, region5_residual>(region5_point(p, T)); }
+double region5_cp_pt(double p, double T) { return gas_cp<region5_ideal, region5_residual>(region5_point(p, T)); }
+double region5_cv_pt(double p, double T) { return gas_cv<region5_ideal, region5_residual>(region5_point(p, T)); }
 
 }  // namespace water

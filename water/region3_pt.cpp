@@ -2,9 +2,8 @@
 // T3(p, h) instead of iterating the basic equation for the density.
 #include "water/region3_pt.h"
 
-#include <cmath>
-
 #include "water/basic_equations.h"
+#include "water/bisection.h"
 #include "water/boundaries.h"
 #include "water/constants.h"
 #include "water/region3.h"
@@ -15,8 +14,7 @@ namespace water {
 
 // Bisection on h over a bracket on which T3(p, h) rises: below the critical pressure the
 // part of region 3 on the liquid or the vapour side of the saturation line, above it the
-// whole span between region 1 at 623.15 K and region 2 on B23. Each test is written as the
-// condition to go on, so a NaN temperature ends the search at the current midpoint.
+// whole span between region 1 at 623.15 K and region 2 on B23.
 double region3_h_pt(double p, double T)
 {
     double lo;
@@ -35,26 +33,7 @@ double region3_h_pt(double p, double T)
     // The pressure is fixed along the search: what T3 needs of it is worked out once, for
     // the subregions the bracket reaches (midpoints stay within [lo, hi]).
     const Region3Isobar isobar = region3_isobar(p, lo, hi);
-    const auto t3 = [&](double h) { return region3_t_ph(isobar, h); };
-
-    double mid = (hi + lo) * 0.5;
-    double tm = t3(mid);
-    if (!(std::fabs(T - tm) > 1e-7)) {
-        return mid;
-    }
-    while (std::fabs(hi - lo) > 1e-7) {
-        mid = (hi + lo) * 0.5;
-        tm = t3(mid);
-        if (tm > T) {
-            hi = mid;
-        } else {
-            lo = mid;
-        }
-        if (!(std::fabs(T - tm) > 1e-7)) {
-            break;
-        }
-    }
-    return mid;
+    return bisect([&](double h) { return region3_t_ph(isobar, h); }, T, lo, hi);
 }
 
 State region3_state_pt(double p, double T)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "water/basic_equations.h"
+#include "water/bisection.h"
 #include "water/boundaries.h"
 #include "water/constants.h"
 #include "water/region3.h"
@@ -20,29 +21,21 @@ double critical_enthalpy()
     return region3_h_rhot(critical_density, region4_t_p(critical_pressure));
 }
 
-// Root of p3sat(h) = p [MPa] on [lo, hi] [kJ/kg] by bisection. On the liquid side p3sat
-// rises with h, on the vapour side it falls. Returns the last midpoint; a pressure that
-// p3sat does not reach on the bracket runs to the nearer end.
-double p3sat_h_root(double p, double lo, double hi, Phase phase)
+// h' and h'' [kJ/kg] at p from 16.529 MPa on: the roots of p3sat(h) = p on either side of
+// the critical enthalpy hc, where p3sat rises with h on the liquid side and falls on the
+// vapour side. A pressure that p3sat does not reach runs to the nearer end.
+double region3_h1_p(double p, double hc)
 {
-    double h = (hi + lo) * 0.5;
-    if (std::fabs(p - p3sat_h(h)) <= 1e-7) {
-        return h;
-    }
-    while (std::fabs(hi - lo) > 1e-7) {
-        h = (hi + lo) * 0.5;
-        const double g = p3sat_h(h);
-        const bool above = phase == Phase::liquid ? g > p : p > g;
-        if (above) {
-            hi = h;
-        } else {
-            lo = h;
-        }
-        if (std::fabs(p - g) <= 1e-7) {
-            break;
-        }
-    }
-    return h;
+    const double lo = region1_h_pt(region3_saturation_pressure, region3_saturation_temperature);
+    return bisect(p3sat_h, p, lo, hc);
+}
+
+double region3_h2_p(double p, double hc)
+{
+    // B23 temperature at 16.529 MPa, the quotient (16.529 - n5) / n3 taken as a constant.
+    const double t23 = 572.54459862746 + std::pow(2560.745505048688, 0.5);
+    const double hi = region2_h_pt(region3_saturation_pressure, t23);
+    return bisect(p3sat_h, p, hc, hi, false);
 }
 
 // The region-1 (liquid) or region-2 (vapour) state at (p, T), or, in region 3, the state at
@@ -55,12 +48,12 @@ State saturated_state(Phase phase, double p, double T, bool in_region3, double h
     return {phase == Phase::liquid ? 1 : 2, p, T, 0.0};
 }
 
+}  // namespace
+
 double region4_h_p(Phase phase, double p)
 {
     return phase == Phase::liquid ? region4_h1_p(p) : region4_h2_p(p);
 }
-
-}  // namespace
 
 // Below 16.529 MPa the saturated liquid is the region-1 state at the saturation temperature.
 // The test is written so that a NaN pressure takes this branch and yields a NaN.
@@ -69,8 +62,7 @@ double region4_h1_p(double p)
     if (!(p >= region3_saturation_pressure)) {
         return region1_h_pt(p, region4_t_p(p));
     }
-    const double lo = region1_h_pt(region3_saturation_pressure, region3_saturation_temperature);
-    return p3sat_h_root(p, lo, critical_enthalpy(), Phase::liquid);
+    return region3_h1_p(p, critical_enthalpy());
 }
 
 double region4_h2_p(double p)
@@ -78,28 +70,54 @@ double region4_h2_p(double p)
     if (!(p >= region3_saturation_pressure)) {
         return region2_h_pt(p, region4_t_p(p));
     }
-    // B23 temperature at 16.529 MPa, the quotient (16.529 - n5) / n3 taken as a constant.
-    const double t23 = 572.54459862746 + std::pow(2560.745505048688, 0.5);
-    const double hi = region2_h_pt(region3_saturation_pressure, t23);
-    return p3sat_h_root(p, critical_enthalpy(), hi, Phase::vapour);
+    return region3_h2_p(p, critical_enthalpy());
+}
+
+SaturatedEnthalpies region4_h_p(double p)
+{
+    if (!(p >= region3_saturation_pressure)) {
+        const double Ts = region4_t_p(p);
+        return {region1_h_pt(p, Ts), region2_h_pt(p, Ts)};
+    }
+    const double hc = critical_enthalpy();
+    return {region3_h1_p(p, hc), region3_h2_p(p, hc)};
 }
 
 double region4_x_ps(double p, double s)
 {
-    const double s1 = evaluate(entropy, region4_state_p(Phase::liquid, p));
-    const double s2 = evaluate(entropy, region4_state_p(Phase::vapour, p));
+    const SaturatedStates saturated = region4_states_p(p);
+    const double s1 = evaluate(entropy, saturated.liquid);
+    const double s2 = evaluate(entropy, saturated.vapour);
     return (s - s1) / (s2 - s1);
 }
 
 State region4_state_p(Phase phase, double p)
 {
-    const double h = p >= region3_saturation_pressure ? region4_h_p(phase, p) : 0.0;
-    return region4_state_p(phase, p, h);
+    const bool in_region3 = p >= region3_saturation_pressure;
+    const double h = in_region3 ? region4_h_p(phase, p) : 0.0;
+    return saturated_state(phase, p, region4_t_p(p), in_region3, h);
 }
 
-State region4_state_p(Phase phase, double p, double h)
+SaturatedStates region4_states_p(double p)
 {
-    return saturated_state(phase, p, region4_t_p(p), p >= region3_saturation_pressure, h);
+    const bool in_region3 = p >= region3_saturation_pressure;
+    return region4_states_p(p, in_region3 ? region4_h_p(p) : SaturatedEnthalpies{0.0, 0.0});
+}
+
+// The saturation temperature is computed once for both states.
+SaturatedStates region4_states_p(double p, SaturatedEnthalpies h)
+{
+    const double Ts = region4_t_p(p);
+    if (!(p >= region3_saturation_pressure)) {
+        return region4_states_below(p, Ts);
+    }
+    return {saturated_state(Phase::liquid, p, Ts, true, h.liquid),
+            saturated_state(Phase::vapour, p, Ts, true, h.vapour)};
+}
+
+SaturatedStates region4_states_below(double p, double Ts)
+{
+    return {saturated_state(Phase::liquid, p, Ts, false, 0.0), saturated_state(Phase::vapour, p, Ts, false, 0.0)};
 }
 
 State region4_state_t(Phase phase, double T)

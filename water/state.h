@@ -9,7 +9,7 @@
 
 namespace water {
 
-// region: 1, 2, 3 or 5; v is used in region 3 only.
+// region: 1, 2, 3 or 5; v is set in region 3, and in the other regions by with_volume.
 struct State {
     int region;
     double p;
@@ -58,16 +58,18 @@ inline constexpr Property isobaric_heat_capacity{
 inline constexpr Property isochoric_heat_capacity{
     region1_cv_pt, region2_cv_pt, region5_cv_pt, [](double v, double T) { return region3_cv_rhot(1 / v, T); }};
 
-// The transport formulations take the density 1/v of the state and its temperature.
-inline constexpr Property dynamic_viscosity{
-    [](double p, double T) { return viscosity_rhot(1 / region1_v_pt(p, T), T); },
-    [](double p, double T) { return viscosity_rhot(1 / region2_v_pt(p, T), T); },
-    [](double p, double T) { return viscosity_rhot(1 / region5_v_pt(p, T), T); },
-    [](double v, double T) { return viscosity_rhot(1 / v, T); }};
-inline constexpr Property thermal_conductivity{
-    [](double p, double T) { return conductivity_rhot(1 / region1_v_pt(p, T), T); },
-    [](double p, double T) { return conductivity_rhot(1 / region2_v_pt(p, T), T); },
-    [](double p, double T) { return conductivity_rhot(1 / region5_v_pt(p, T), T); },
-    [](double v, double T) { return conductivity_rhot(1 / v, T); }};
+// The state with its specific volume at hand, for the quantities that need it; region 3
+// has it already.
+inline State with_volume(State state)
+{
+    state.v = evaluate(volume, state);
+    return state;
+}
+
+// Quantities of a state that has its volume (with_volume): the volume itself, and the
+// transport formulations, which take the density 1/v and the temperature.
+inline double specific_volume(const State& state) { return state.v; }
+inline double dynamic_viscosity(const State& state) { return viscosity_rhot(1 / state.v, state.T); }
+inline double thermal_conductivity(const State& state) { return conductivity_rhot(1 / state.v, state.T); }
 
 }  // namespace water

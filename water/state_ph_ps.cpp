@@ -2,10 +2,11 @@
 // single-phase states by (p, h) and (p, s).
 #include "water/state_ph_ps.h"
 
-#include <cmath>
+#include <limits>
 
 #include "water/backward.h"
 #include "water/basic_equations.h"
+#include "water/bisection.h"
 #include "water/boundaries.h"
 #include "water/constants.h"
 #include "water/region3.h"
@@ -38,7 +39,7 @@ inline constexpr Bounds entropy_bounds{region1_s_pt, region2_s_pt, region5_s_pt,
 
 // The comparisons are exact and in this order. The range tests are written so that a NaN
 // in p or y fails them.
-int region_of(const Bounds& bounds, double p, double y)
+[[gnu::always_inline]] inline int region_of(const Bounds& bounds, double p, double y, SaturationSeen* seen)
 {
     if (!(p >= lowest_pressure && p <= highest_pressure)) {
         return 0;
@@ -49,10 +50,18 @@ int region_of(const Bounds& bounds, double p, double y)
     if (p < region3_saturation_pressure) {
         if (y < bounds.saturated_vapour) {
             const double ts = region4_t_p(p);
-            if (y < bounds.saturated_liquid && y <= bounds.region1(p, ts)) {
-                return 1;
+            double y1 = std::numeric_limits<double>::quiet_NaN();
+            if (y < bounds.saturated_liquid) {
+                y1 = bounds.region1(p, ts);
+                if (y <= y1) {
+                    return 1;
+                }
             }
-            if (y < bounds.region2(p, ts)) {
+            const double y2 = bounds.region2(p, ts);
+            if (y < y2) {
+                if (seen) {
+                    *seen = {ts, y1, y2};
+                }
                 return 4;
             }
         }
@@ -78,40 +87,61 @@ int region_of(const Bounds& bounds, double p, double y)
 
 // Temperature [K] at which region5(p, T) = y, by bisection over 1073.15 K to 2273.15 K.
 // The interval halves at every step, so any y (NaN and infinities included) ends after at
-// most 34 halvings at the last midpoint.
+// most 34 halvings.
 double region5_t_of(double (*region5)(double p, double T), double p, double y)
 {
-    if (std::fabs(y - region5(p, 1673.15)) <= 1e-7) {
-        return 1673.15;
+    return bisect([&](double T) { return region5(p, T); }, y, 1073.15, 2273.15);
+}
+
+// The backward equations by one second variable y: the temperature in regions 1, 2, 3 and
+// 5 and the volume in region 3.
+struct Backward {
+    double (*t1)(double p, double y);
+    double (*t2)(double p, double y);
+    double (*t3)(double p, double y);
+    double (*v3)(double p, double y);
+    double (*t5)(double p, double y);
+};
+
+inline constexpr Backward backward_by_enthalpy{region1_t_ph, region2_t_ph, region3_t_ph, region3_v_ph,
+                                               region5_t_ph};
+inline constexpr Backward backward_by_entropy{region1_t_ps, region2_t_ps, region3_t_ps, region3_v_ps,
+                                              region5_t_ps};
+
+[[gnu::always_inline]] inline State state_of(const Backward& backward, int region, double p, double y)
+{
+    switch (region) {
+    case 1:
+        return {1, p, backward.t1(p, y), 0.0};
+    case 2:
+        return {2, p, backward.t2(p, y), 0.0};
+    case 3:
+        return {3, p, backward.t3(p, y), backward.v3(p, y)};
+    default:
+        return {5, p, backward.t5(p, y), 0.0};
     }
-    double lo = 1073.15;
-    double hi = 2273.15;
-    double t = 1673.15;
-    while (std::fabs(hi - lo) > 1e-7) {
-        t = (hi + lo) * 0.5;
-        const double yt = region5(p, t);
-        if (yt > y) {
-            hi = t;
-        } else {
-            lo = t;
-        }
-        if (std::fabs(y - yt) <= 1e-7) {
-            break;
-        }
-    }
-    return t;
 }
 
 }  // namespace
 
 int region_ph(double p, double h)
 {
-    return region_of(enthalpy_bounds, p, h);
+    return region_of(enthalpy_bounds, p, h, nullptr);
 }
 
 int region_ps(double p, double s)
 {
-    return region_of(entropy_bounds, p, s);
+    return region_of(entropy_bounds, p, s, nullptr);
+}
+
+int region_ph(double p, double h, SaturationSeen* seen)
+{
+    return region_of(enthalpy_bounds, p, h, seen);
+}
+
+int region_ps(double p, double s, SaturationSeen* seen)
+{
+    return region_of(entropy_bounds, p, s, seen);
 }
 
 double region5_t_ph(double p, double h)
@@ -126,30 +156,12 @@ double region5_t_ps(double p, double s)
 
 State state_ph(int region, double p, double h)
 {
-    switch (region) {
-    case 1:
-        return {1, p, region1_t_ph(p, h), 0.0};
-    case 2:
-        return {2, p, region2_t_ph(p, h), 0.0};
-    case 3:
-        return {3, p, region3_t_ph(p, h), region3_v_ph(p, h)};
-    default:
-        return {5, p, region5_t_ph(p, h), 0.0};
-    }
+    return state_of(backward_by_enthalpy, region, p, h);
 }
 
 State state_ps(int region, double p, double s)
 {
-    switch (region) {
-    case 1:
-        return {1, p, region1_t_ps(p, s), 0.0};
-    case 2:
-        return {2, p, region2_t_ps(p, s), 0.0};
-    case 3:
-        return {3, p, region3_t_ps(p, s), region3_v_ps(p, s)};
-    default:
-        return {5, p, region5_t_ps(p, s), 0.0};
-    }
+    return state_of(backward_by_entropy, region, p, s);
 }
 
 }  // namespace water

@@ -2,12 +2,27 @@
 // single-phase state of such a point. p [MPa], h [kJ/kg], s [kJ/(kg K)], T [K].
 #pragma once
 
+#include <limits>
+
 #include "water/state.h"
 
 namespace water {
 
+// What the region decision computed of the saturation line at p on its way to a two-phase
+// point below 16.529 MPa: the saturation temperature Ts [K] and, of the second variable,
+// y1(p, Ts) of region 1 (NaN where the decision did not need it) and y2(p, Ts) of region 2.
+struct SaturationSeen {
+    double Ts = std::numeric_limits<double>::quiet_NaN();
+    double y1 = std::numeric_limits<double>::quiet_NaN();
+    double y2 = std::numeric_limits<double>::quiet_NaN();
+};
+
+// 1, 2, 3, 5: the region; 4: two-phase; 0: outside. `seen`, where given, is filled in for a
+// two-phase point below 16.529 MPa and left alone otherwise.
 int region_ph(double p, double h);
 int region_ps(double p, double s);
+int region_ph(double p, double h, SaturationSeen* seen);
+int region_ps(double p, double s, SaturationSeen* seen);
 double region5_t_ph(double p, double h);
 double region5_t_ps(double p, double s);
 

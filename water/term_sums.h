@@ -2,14 +2,35 @@
 // sum n * x^I * y^J over a published table and its partial derivatives, the
 // one-variable ideal-gas sums, and the backward-equation family built on them.
 //
-// The value is that of the sum with every power taken on its own; the arithmetic is
-// arranged for speed. From the table and the requested derivatives the compiler works
-// out, once: which powers occur, a short chain of multiplications that yields each of
-// them from powers already at hand (x^21 = x^16 * x^5, x^-3 = x^-2 * x^-1, the quarter
-// powers from square roots), and an order of the terms in which those sharing a power
-// of one variable are summed by Horner's rule in the other. At run time a call computes
-// the powers once and runs that straight-line sequence; the derivatives asked for
-// together share the powers. Nothing is kept between calls.
+// A worked example. The rows {I, J, n} = {1, -1, a}, {1, 2, b}, {1, 3, c}, {4, 2, d} stand
+// for the sum
+//     a x y^-1 + b x y^2 + c x y^3 + d x^4 y^2.
+// Grouped by the power of x (two groups; by the power of y there would be three), each
+// group summed by Horner's rule in y from its highest power down, it is
+//     x y^-1 (a + y^3 (b + y c))  +  x^4 y^2 d,
+// which needs the powers y, y^-1, y^2, y^3 and x, x^4, each built from one at hand:
+// y^-1 = 1 / y, y^2 = y y, y^3 = y y^2, x^2 = x x, x^4 = x^2 x^2. A call then runs
+// straight through
+//     y1 = y;  ym1 = 1 / y1;  y2 = y1 * y1;  y3 = y1 * y2;  x1 = x;  x2 = x1 * x1;  x4 = x2 * x2;
+//     t = c;  t *= y1;  t += b;  t *= y3;  t += a;  t *= ym1;  t *= x1;  sum += t;
+//     t = d;  t *= y2;  t *= x4;  sum += t;
+// The derivative by y is the sum over the rows {1, -2, -a}, {1, 1, 2b}, {1, 2, 3c},
+// {4, 1, 2d}; asked for together with the sum, the two share one set of powers.
+//
+// Why it is ordered so: a general power function costs about as much as a whole sum of
+// thirty terms, so none is called; Horner's rule needs one multiplication per term where
+// the terms one by one need two or more; grouping by the variable with fewer distinct
+// powers needs the fewest closing multiplications; and powers are built by increasing
+// magnitude, so that each finds the smaller ones it is made of (x^21 = x^16 x^5,
+// x^-3 = x^-2 x^-1, the quarter powers by square roots). The compiler works all of it out
+// from the table: the powers, their chains, the groups and the order of the steps; at run
+// time only the arithmetic remains, and nothing is kept between calls. The rounding
+// differs in the last bits from that of the terms taken one by one, the same in every
+// build: the steps run in this fixed order.
+//
+// fold_x and sum_in_y split a sum in two for many y at one x (a search along an isobar):
+// grouped by the power of y, each group is a Horner sum in x, one coefficient per power of
+// y once x is fixed.
 #pragma once
 
 #include <array>
@@ -294,8 +315,10 @@ inline void powers([[maybe_unused]] double v, [[maybe_unused]] double* p, std::i
   (power<plan, inner, k>(v, p), ...);
 }
 
-template <const Plan& plan, std::size_t k, std::size_t M>
-inline void run_step(double& t, std::array<double, M>& sums, const double* pin, const double* pout) {
+// Step k on the running value t of a group, the powers of the inner variable in pin; a
+// close is done here up to its inner power, the caller completing it.
+template <const Plan& plan, std::size_t k>
+inline void group_step(double& t, const double* pin) {
   constexpr Instruction s = plan.code[k];
   if constexpr (s.op == Op::load) {
     t = s.c;
@@ -303,8 +326,16 @@ inline void run_step(double& t, std::array<double, M>& sums, const double* pin, 
     t *= pin[s.inner];
   } else if constexpr (s.op == Op::plus) {
     t += s.c;
-  } else {
-    if constexpr (s.inner >= 0) t *= pin[s.inner];
+  } else if constexpr (s.inner >= 0) {
+    t *= pin[s.inner];
+  }
+}
+
+template <const Plan& plan, std::size_t k, std::size_t M>
+inline void run_step(double& t, std::array<double, M>& sums, const double* pin, const double* pout) {
+  constexpr Instruction s = plan.code[k];
+  group_step<plan, k>(t, pin);
+  if constexpr (s.op == Op::close) {
     if constexpr (s.outer >= 0) t *= pout[s.outer];
     sums[s.sum] += t;
   }
@@ -346,17 +377,8 @@ constexpr int close_count(const Plan& plan) {
 
 template <const Plan& plan, std::size_t k, std::size_t G>
 inline void fold_step(double& t, int& g, std::array<double, G>& c, const double* px) {
-  constexpr Instruction s = plan.code[k];
-  if constexpr (s.op == Op::load) {
-    t = s.c;
-  } else if constexpr (s.op == Op::times) {
-    t *= px[s.inner];
-  } else if constexpr (s.op == Op::plus) {
-    t += s.c;
-  } else {
-    if constexpr (s.inner >= 0) t *= px[s.inner];
-    c[g++] = t;
-  }
+  group_step<plan, k>(t, px);
+  if constexpr (plan.code[k].op == Op::close) c[g++] = t;
 }
 
 template <const Plan& plan, std::size_t G, std::size_t... k>

@@ -21,6 +21,20 @@ constexpr double d1 = 0.0701309, d2 = 0.0118520, d3 = 0.00169937, d4 = -1.0200;
 constexpr double C1 = 0.642857, C2 = -4.11717, C3 = -6.17937, C4 = 0.00308976, C5 = 0.0822994,
                  C6 = 10.0932;
 
+// sum c_k t^k, k from 0, the powers by repeated multiplication; with `divide`,
+// sum c_k / t^k.
+template <class Coefficients>
+double power_series(const Coefficients& c, double t, bool divide = false)
+{
+    double sum = 0;
+    double power = 1;
+    for (const double ck : c) {
+        sum += divide ? ck / power : ck * power;
+        power *= t;
+    }
+    return sum;
+}
+
 }  // namespace
 
 // eta = mu0 * mu1 * 1e-6 Pa s with mu2 = 1: mu0 the dilute-gas term (H0..H3 held divided by
@@ -30,26 +44,14 @@ double viscosity_rhot(double rho, double T)
     const double t = T / critical_temperature;
     const double d = rho / critical_density;
 
-    double s0 = 0;
-    double t_power = 1;
-    for (const double h : viscosity_h0_over_100) {
-        s0 += h / t_power;
-        t_power *= t;
-    }
-    const double mu0 = std::sqrt(t) / s0;
+    const double mu0 = std::sqrt(t) / power_series(viscosity_h0_over_100, t, true);
 
     const double x = 1 / t - 1;
     const double y = d - 1;
     double s1 = 0;
     double x_power = 1;
     for (const auto& row : viscosity_hij) {
-        double inner = 0;
-        double y_power = 1;
-        for (const double h : row) {
-            inner += h * y_power;
-            y_power *= y;
-        }
-        s1 += x_power * inner;
+        s1 += x_power * power_series(row, y);
         x_power *= x;
     }
     const double mu1 = std::exp(d * s1);
@@ -62,16 +64,13 @@ double conductivity_rhot(double rho, double T)
     const double t = T / conductivity_reducing_temperature;
     const double r = rho / conductivity_reducing_density;
 
-    double sum = 0;
-    double t_power = 1;
-    for (const double ak : a) {
-        sum += ak * t_power;
-        t_power *= t;
-    }
-    const double lambda0 = std::sqrt(t) * sum;
+    const double lambda0 = std::sqrt(t) * power_series(a, t);
 
     const double lambda1 = b0 + b1 * r + b2 * std::exp(B1 * ((r + B2) * (r + B2)));
 
+    // The fractional powers by the power function, each once: dt^-0.6, r^1.8 and r^q.
+    // r^2.8 and r^(1+q) are r^1.8 and r^q times r, t^1.5 is t sqrt(t), and the integer
+    // powers are products; those agree with the power function to an ulp or two.
     const double dt = std::fabs(t - 1) + C4;
     const double dt_06 = std::pow(dt, -0.6);
     const double q = 2 + C5 * dt_06;
@@ -81,8 +80,6 @@ double conductivity_rhot(double rho, double T)
     const double t10 = t4 * t4 * t2;
     const double r2 = r * r;
     const double r5 = r2 * r2 * r;
-    // r^2.8, r^(1+q) and t^1.5 from the powers at hand: a general power function each
-    // would cost more than all the rest, and they agree with it to an ulp or two.
     const double r_18 = std::pow(r, 1.8);
     const double r_q = std::pow(r, q);
     const double lambda2 =

@@ -27,6 +27,29 @@ inline bool saturated_temperature_in_range(double T)
     return T >= lowest_temperature && T < critical_temperature;
 }
 
+// f(p) of a pressure [bar] of the saturated states, p in MPa; the failure value elsewhere.
+template <class F>
+double at_saturated_pressure(double pressure, F f)
+{
+    const double p = bar_to_mpa(pressure);
+    return saturated_pressure_in_range(p) ? f(p) : failure_value;
+}
+
+// f(p, y) of a pressure [bar] of the saturated states, p in MPa; the failure value elsewhere.
+template <double (*f)(double p, double y)>
+double at_saturated_pressure(double pressure, double y)
+{
+    return at_saturated_pressure(pressure, [y](double p) { return f(p, y); });
+}
+
+// f(T) of a temperature [C] of the saturated states, T in K; the failure value elsewhere.
+template <class F>
+double at_saturated_temperature(double temperature, F f)
+{
+    const double T = celsius_to_kelvin(temperature);
+    return saturated_temperature_in_range(T) ? f(T) : failure_value;
+}
+
 // Vapour quality of enthalpy h between the saturated enthalpies h1 and h2; not clamped.
 inline double vapour_quality(double h, double h1, double h2)
 {

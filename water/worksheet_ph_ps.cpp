@@ -2,8 +2,8 @@
 // pressure and specific entropy [kJ/(kg C)].
 #include "water/boundaries.h"
 #include "water/constants.h"
+#include "water/resolved.h"
 #include "water/saturation.h"
-#include "water/state.h"
 #include "water/state_ph_ps.h"
 #include "water/worksheet_common.h"
 #include "water/worksheet_functions.h"
@@ -12,152 +12,40 @@ namespace water {
 
 namespace {
 
-// In the two-phase region every property is the mixture of its saturated values; by
-// enthalpy the quality and the saturated states share h' and h''.
-double two_phase_ph(const Property& property, double p, double h)
+template <Output output>
+double by_ph(double pressure, double h)
 {
-    const double h1 = region4_h1_p(p);
-    const double h2 = region4_h2_p(p);
-    return mix(vapour_quality(h, h1, h2), evaluate(property, region4_state_p(Phase::liquid, p, h1)),
-               evaluate(property, region4_state_p(Phase::vapour, p, h2)));
+    return answer(output, resolve(by_enthalpy, bar_to_mpa(pressure), h));
 }
 
-double two_phase_ps(const Property& property, double p, double s)
+template <Output output>
+double by_ps(double pressure, double s)
 {
-    return mix(region4_x_ps(p, s), evaluate(property, region4_state_p(Phase::liquid, p)),
-               evaluate(property, region4_state_p(Phase::vapour, p)));
+    return answer(output, resolve(by_entropy, bar_to_mpa(pressure), s));
 }
 
-double property_ph(const Property& property, double pressure, double h)
+// The vapour quality of h at p [MPa] between h' and h''.
+double quality_ph(double p, double h)
 {
-    const double p = bar_to_mpa(pressure);
-    const int region = region_ph(p, h);
-    switch (region) {
-    case 0:
-        return failure_value;
-    case 4:
-        return two_phase_ph(property, p, h);
-    default:
-        return evaluate(property, state_ph(region, p, h));
-    }
-}
-
-double property_ps(const Property& property, double pressure, double s)
-{
-    const double p = bar_to_mpa(pressure);
-    const int region = region_ps(p, s);
-    switch (region) {
-    case 0:
-        return failure_value;
-    case 4:
-        return two_phase_ps(property, p, s);
-    default:
-        return evaluate(property, state_ps(region, p, s));
-    }
-}
-
-// The kinematic viscosity inside the two-phase region, its boundaries included, is linear in
-// the quality between the saturated values; a quality outside (or NaN) is not two-phase.
-bool two_phase_quality(double x)
-{
-    return x >= 0 && x <= 1;
-}
-
-double two_phase_kinematic_viscosity(double pressure, double x)
-{
-    const double nu1 = nu1_p(pressure);
-    const double nu2 = nu2_p(pressure);
-    return (nu2 - nu1) * x + nu1;
+    const SaturatedEnthalpies saturated = region4_h_p(p);
+    return vapour_quality(h, saturated.liquid, saturated.vapour);
 }
 
 }  // namespace
 
-double XLL_CALL t_ph(double pressure, double h)
-{
-    const double p = bar_to_mpa(pressure);
-    const int region = region_ph(p, h);
-    switch (region) {
-    case 0:
-        return failure_value;
-    case 4:
-        return kelvin_to_celsius(region4_t_p(p));
-    default:
-        return kelvin_to_celsius(state_ph(region, p, h).T);
-    }
-}
+double XLL_CALL t_ph(double pressure, double h) { return temperature_of(by_enthalpy, pressure, h); }
+double XLL_CALL v_ph(double pressure, double h) { return by_ph<v_of>(pressure, h); }
+double XLL_CALL s_ph(double pressure, double h) { return by_ph<s_of>(pressure, h); }
+double XLL_CALL cp_ph(double pressure, double h) { return by_ph<cp_of>(pressure, h); }
+double XLL_CALL cv_ph(double pressure, double h) { return by_ph<cv_of>(pressure, h); }
+double XLL_CALL eta_ph(double pressure, double h) { return by_ph<eta_of>(pressure, h); }
+double XLL_CALL lam_ph(double pressure, double h) { return by_ph<lam_of>(pressure, h); }
+double XLL_CALL x_ph(double pressure, double h) { return at_saturated_pressure<quality_ph>(pressure, h); }
+double XLL_CALL rho_ph(double pressure, double h) { return by_ph<rho_of>(pressure, h); }
+double XLL_CALL nu_ph(double pressure, double h) { return nu_of(by_enthalpy, pressure, h); }
+double XLL_CALL pr_ph(double pressure, double h) { return by_ph<pr_of>(pressure, h); }
 
-double XLL_CALL v_ph(double pressure, double h)
-{
-    return property_ph(volume, pressure, h);
-}
-
-double XLL_CALL s_ph(double pressure, double h)
-{
-    return property_ph(entropy, pressure, h);
-}
-
-double XLL_CALL cp_ph(double pressure, double h)
-{
-    return property_ph(isobaric_heat_capacity, pressure, h);
-}
-
-double XLL_CALL cv_ph(double pressure, double h)
-{
-    return property_ph(isochoric_heat_capacity, pressure, h);
-}
-
-double XLL_CALL eta_ph(double pressure, double h)
-{
-    return property_ph(dynamic_viscosity, pressure, h);
-}
-
-double XLL_CALL lam_ph(double pressure, double h)
-{
-    return property_ph(thermal_conductivity, pressure, h);
-}
-
-double XLL_CALL x_ph(double pressure, double h)
-{
-    const double p = bar_to_mpa(pressure);
-    if (!saturated_pressure_in_range(p)) {
-        return failure_value;
-    }
-    return vapour_quality(h, region4_h1_p(p), region4_h2_p(p));
-}
-
-double XLL_CALL rho_ph(double pressure, double h)
-{
-    return density(v_ph(pressure, h));
-}
-
-double XLL_CALL nu_ph(double pressure, double h)
-{
-    const double x = x_ph(pressure, h);
-    if (two_phase_quality(x)) {
-        return two_phase_kinematic_viscosity(pressure, x);
-    }
-    return kinematic_viscosity(eta_ph(pressure, h), v_ph(pressure, h));
-}
-
-double XLL_CALL pr_ph(double pressure, double h)
-{
-    return prandtl_number(cp_ph(pressure, h), eta_ph(pressure, h),
-                          lam_ph(pressure, h));
-}
-
-double XLL_CALL t_ps(double pressure, double s)
-{
-    const double p = bar_to_mpa(pressure);
-    const int region = region_ps(p, s);
-    switch (region) {
-    case 0:
-        return failure_value;
-    case 4:
-        return kelvin_to_celsius(region4_t_p(p));
-    default:
-        return kelvin_to_celsius(state_ps(region, p, s).T);
-    }
-}
+double XLL_CALL t_ps(double pressure, double s) { return temperature_of(by_entropy, pressure, s); }
 
 // In the two-phase region the enthalpy mixes the saturated enthalpies h' and h'' themselves.
 double XLL_CALL h_ps(double pressure, double s)
@@ -167,65 +55,24 @@ double XLL_CALL h_ps(double pressure, double s)
     switch (region) {
     case 0:
         return failure_value;
-    case 4:
-        return mix(region4_x_ps(p, s), region4_h1_p(p), region4_h2_p(p));
+    case 4: {
+        const SaturatedEnthalpies h = region4_h_p(p);
+        const SaturationSplit split = entropy_split(region4_states_p(p, h));
+        return mix(vapour_quality(s, split.y1, split.y2), h.liquid, h.vapour);
+    }
     default:
         return evaluate(enthalpy, state_ps(region, p, s));
     }
 }
 
-double XLL_CALL v_ps(double pressure, double s)
-{
-    return property_ps(volume, pressure, s);
-}
-
-double XLL_CALL cp_ps(double pressure, double s)
-{
-    return property_ps(isobaric_heat_capacity, pressure, s);
-}
-
-double XLL_CALL cv_ps(double pressure, double s)
-{
-    return property_ps(isochoric_heat_capacity, pressure, s);
-}
-
-double XLL_CALL eta_ps(double pressure, double s)
-{
-    return property_ps(dynamic_viscosity, pressure, s);
-}
-
-double XLL_CALL lam_ps(double pressure, double s)
-{
-    return property_ps(thermal_conductivity, pressure, s);
-}
-
-double XLL_CALL x_ps(double pressure, double s)
-{
-    const double p = bar_to_mpa(pressure);
-    if (!saturated_pressure_in_range(p)) {
-        return failure_value;
-    }
-    return region4_x_ps(p, s);
-}
-
-double XLL_CALL rho_ps(double pressure, double s)
-{
-    return density(v_ps(pressure, s));
-}
-
-double XLL_CALL nu_ps(double pressure, double s)
-{
-    const double x = x_ps(pressure, s);
-    if (two_phase_quality(x)) {
-        return two_phase_kinematic_viscosity(pressure, x);
-    }
-    return kinematic_viscosity(eta_ps(pressure, s), v_ps(pressure, s));
-}
-
-double XLL_CALL pr_ps(double pressure, double s)
-{
-    return prandtl_number(cp_ps(pressure, s), eta_ps(pressure, s),
-                          lam_ps(pressure, s));
-}
+double XLL_CALL v_ps(double pressure, double s) { return by_ps<v_of>(pressure, s); }
+double XLL_CALL cp_ps(double pressure, double s) { return by_ps<cp_of>(pressure, s); }
+double XLL_CALL cv_ps(double pressure, double s) { return by_ps<cv_of>(pressure, s); }
+double XLL_CALL eta_ps(double pressure, double s) { return by_ps<eta_of>(pressure, s); }
+double XLL_CALL lam_ps(double pressure, double s) { return by_ps<lam_of>(pressure, s); }
+double XLL_CALL x_ps(double pressure, double s) { return at_saturated_pressure<region4_x_ps>(pressure, s); }
+double XLL_CALL rho_ps(double pressure, double s) { return by_ps<rho_of>(pressure, s); }
+double XLL_CALL nu_ps(double pressure, double s) { return nu_of(by_entropy, pressure, s); }
+double XLL_CALL pr_ps(double pressure, double s) { return by_ps<pr_of>(pressure, s); }
 
 }  // namespace water

@@ -1,72 +1,62 @@
 // Water worksheet functions by pressure [bar] and vapour quality [-]: the state of enthalpy
 // h_px at that pressure, whatever region that enthalpy lies in.
 #include "water/constants.h"
+#include "water/resolved.h"
 #include "water/saturation.h"
 #include "water/worksheet_common.h"
 #include "water/worksheet_functions.h"
 
 namespace water {
 
-// No range applies to the quality: outside 0 to 1 the enthalpy extrapolates linearly.
+namespace {
+
+// The enthalpy of quality x between h' and h''. No range applies to the quality: outside
+// 0 to 1 the enthalpy extrapolates linearly.
+double enthalpy_px(const SaturatedEnthalpies& saturated, double x)
+{
+    return (saturated.vapour - saturated.liquid) * x + saturated.liquid;
+}
+
+// An output at the enthalpy h_px, a two-phase point split by the saturated enthalpies h_px
+// was made from.
+template <Output output>
+double by_px(double pressure, double x)
+{
+    return at_saturated_pressure(pressure, [x](double p) {
+        const SaturatedEnthalpies saturated = region4_h_p(p);
+        const auto split = [&](const SaturationSeen&) { return enthalpy_split(p, saturated); };
+        return answer(output, resolve(by_enthalpy, p, enthalpy_px(saturated, x), split));
+    });
+}
+
+}  // namespace
+
 double XLL_CALL h_px(double pressure, double vapour_quality)
 {
-    const double p = bar_to_mpa(pressure);
-    if (!saturated_pressure_in_range(p)) {
-        return failure_value;
-    }
-    const double h1 = region4_h1_p(p);
-    const double h2 = region4_h2_p(p);
-    return (h2 - h1) * vapour_quality + h1;
+    return at_saturated_pressure(pressure,
+                                 [vapour_quality](double p) { return enthalpy_px(region4_h_p(p), vapour_quality); });
 }
 
-double XLL_CALL t_px(double pressure, double vapour_quality)
-{
-    return t_ph(pressure, h_px(pressure, vapour_quality));
-}
+double XLL_CALL t_px(double pressure, double vapour_quality) { return t_ph(pressure, h_px(pressure, vapour_quality)); }
+double XLL_CALL rho_px(double pressure, double vapour_quality) { return by_px<rho_of>(pressure, vapour_quality); }
+double XLL_CALL v_px(double pressure, double vapour_quality) { return by_px<v_of>(pressure, vapour_quality); }
+double XLL_CALL cp_px(double pressure, double vapour_quality) { return by_px<cp_of>(pressure, vapour_quality); }
+double XLL_CALL cv_px(double pressure, double vapour_quality) { return by_px<cv_of>(pressure, vapour_quality); }
+double XLL_CALL eta_px(double pressure, double vapour_quality) { return by_px<eta_of>(pressure, vapour_quality); }
 
-double XLL_CALL rho_px(double pressure, double vapour_quality)
-{
-    return rho_ph(pressure, h_px(pressure, vapour_quality));
-}
-
-double XLL_CALL v_px(double pressure, double vapour_quality)
-{
-    return v_ph(pressure, h_px(pressure, vapour_quality));
-}
-
-double XLL_CALL cp_px(double pressure, double vapour_quality)
-{
-    return cp_ph(pressure, h_px(pressure, vapour_quality));
-}
-
-double XLL_CALL cv_px(double pressure, double vapour_quality)
-{
-    return cv_ph(pressure, h_px(pressure, vapour_quality));
-}
-
-double XLL_CALL eta_px(double pressure, double vapour_quality)
-{
-    return eta_ph(pressure, h_px(pressure, vapour_quality));
-}
-
+// By quality the kinematic viscosity follows nu_ph: inside 0 to 1 linear in the quality
+// between the saturated values.
 double XLL_CALL nu_px(double pressure, double vapour_quality)
 {
-    return nu_ph(pressure, h_px(pressure, vapour_quality));
+    return at_saturated_pressure(pressure, [vapour_quality](double p) {
+        const SaturatedEnthalpies saturated = region4_h_p(p);
+        const double h = enthalpy_px(saturated, vapour_quality);
+        return nu_of_split(by_enthalpy, p, h, enthalpy_split(p, saturated));
+    });
 }
 
-double XLL_CALL lam_px(double pressure, double vapour_quality)
-{
-    return lam_ph(pressure, h_px(pressure, vapour_quality));
-}
-
-double XLL_CALL pr_px(double pressure, double vapour_quality)
-{
-    return pr_ph(pressure, h_px(pressure, vapour_quality));
-}
-
-double XLL_CALL s_px(double pressure, double vapour_quality)
-{
-    return s_ph(pressure, h_px(pressure, vapour_quality));
-}
+double XLL_CALL lam_px(double pressure, double vapour_quality) { return by_px<lam_of>(pressure, vapour_quality); }
+double XLL_CALL pr_px(double pressure, double vapour_quality) { return by_px<pr_of>(pressure, vapour_quality); }
+double XLL_CALL s_px(double pressure, double vapour_quality) { return by_px<s_of>(pressure, vapour_quality); }
 
 }  // namespace water

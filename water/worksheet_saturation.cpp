@@ -3,8 +3,8 @@
 // the surface tension.
 #include "water/boundaries.h"
 #include "water/constants.h"
+#include "water/resolved.h"
 #include "water/saturation.h"
-#include "water/state.h"
 #include "water/transport.h"
 #include "water/worksheet_common.h"
 #include "water/worksheet_functions.h"
@@ -13,43 +13,30 @@ namespace water {
 
 namespace {
 
-double saturated_p(const Property& property, Phase phase, double pressure)
+template <Output output>
+double saturated_p(Phase phase, double pressure)
 {
-    const double p = bar_to_mpa(pressure);
-    if (!saturated_pressure_in_range(p)) {
-        return failure_value;
-    }
-    return evaluate(property, region4_state_p(phase, p));
+    return at_saturated_pressure(pressure,
+                                 [phase](double p) { return output(single_phase(region4_state_p(phase, p))); });
 }
 
-double saturated_t(const Property& property, Phase phase, double temperature)
+template <Output output>
+double saturated_t(Phase phase, double temperature)
 {
-    const double T = celsius_to_kelvin(temperature);
-    if (!saturated_temperature_in_range(T)) {
-        return failure_value;
-    }
-    return evaluate(property, region4_state_t(phase, T));
+    return at_saturated_temperature(temperature,
+                                    [phase](double T) { return output(single_phase(region4_state_t(phase, T))); });
 }
 
 double saturated_enthalpy_p(Phase phase, double pressure)
 {
-    const double p = bar_to_mpa(pressure);
-    if (!saturated_pressure_in_range(p)) {
-        return failure_value;
-    }
-    return phase == Phase::liquid ? region4_h1_p(p) : region4_h2_p(p);
+    return at_saturated_pressure(pressure, [phase](double p) { return region4_h_p(phase, p); });
 }
 
 // By temperature the enthalpies are those of the saturation pressure, whose saturation
 // temperature is computed again from it.
 double saturated_enthalpy_t(Phase phase, double temperature)
 {
-    const double T = celsius_to_kelvin(temperature);
-    if (!saturated_temperature_in_range(T)) {
-        return failure_value;
-    }
-    const double ps = region4_p_t(T);
-    return phase == Phase::liquid ? region4_h1_p(ps) : region4_h2_p(ps);
+    return at_saturated_temperature(temperature, [phase](double T) { return region4_h_p(phase, region4_p_t(T)); });
 }
 
 }  // namespace
@@ -75,147 +62,57 @@ double XLL_CALL psat_t(double temperature)
 
 double XLL_CALL h1_p(double pressure) { return saturated_enthalpy_p(Phase::liquid, pressure); }
 double XLL_CALL h2_p(double pressure) { return saturated_enthalpy_p(Phase::vapour, pressure); }
-double XLL_CALL v1_p(double pressure) { return saturated_p(volume, Phase::liquid, pressure); }
-double XLL_CALL v2_p(double pressure) { return saturated_p(volume, Phase::vapour, pressure); }
-double XLL_CALL s1_p(double pressure) { return saturated_p(entropy, Phase::liquid, pressure); }
-double XLL_CALL s2_p(double pressure) { return saturated_p(entropy, Phase::vapour, pressure); }
-
-double XLL_CALL cp1_p(double pressure)
-{
-    return saturated_p(isobaric_heat_capacity, Phase::liquid, pressure);
-}
-
-double XLL_CALL cp2_p(double pressure)
-{
-    return saturated_p(isobaric_heat_capacity, Phase::vapour, pressure);
-}
-
-double XLL_CALL cv1_p(double pressure)
-{
-    return saturated_p(isochoric_heat_capacity, Phase::liquid, pressure);
-}
-
-double XLL_CALL cv2_p(double pressure)
-{
-    return saturated_p(isochoric_heat_capacity, Phase::vapour, pressure);
-}
-
-double XLL_CALL eta1_p(double pressure)
-{
-    return saturated_p(dynamic_viscosity, Phase::liquid, pressure);
-}
-
-double XLL_CALL eta2_p(double pressure)
-{
-    return saturated_p(dynamic_viscosity, Phase::vapour, pressure);
-}
-
-double XLL_CALL lam1_p(double pressure)
-{
-    return saturated_p(thermal_conductivity, Phase::liquid, pressure);
-}
-
-double XLL_CALL lam2_p(double pressure)
-{
-    return saturated_p(thermal_conductivity, Phase::vapour, pressure);
-}
-
-double XLL_CALL rho1_p(double pressure) { return density(v1_p(pressure)); }
-double XLL_CALL rho2_p(double pressure) { return density(v2_p(pressure)); }
-double XLL_CALL nu1_p(double pressure) { return kinematic_viscosity(eta1_p(pressure), v1_p(pressure)); }
-double XLL_CALL nu2_p(double pressure) { return kinematic_viscosity(eta2_p(pressure), v2_p(pressure)); }
-
-double XLL_CALL pr1_p(double pressure)
-{
-    return prandtl_number(cp1_p(pressure), eta1_p(pressure), lam1_p(pressure));
-}
-
-double XLL_CALL pr2_p(double pressure)
-{
-    return prandtl_number(cp2_p(pressure), eta2_p(pressure), lam2_p(pressure));
-}
-
+double XLL_CALL v1_p(double pressure) { return saturated_p<v_of>(Phase::liquid, pressure); }
+double XLL_CALL v2_p(double pressure) { return saturated_p<v_of>(Phase::vapour, pressure); }
+double XLL_CALL s1_p(double pressure) { return saturated_p<s_of>(Phase::liquid, pressure); }
+double XLL_CALL s2_p(double pressure) { return saturated_p<s_of>(Phase::vapour, pressure); }
+double XLL_CALL cp1_p(double pressure) { return saturated_p<cp_of>(Phase::liquid, pressure); }
+double XLL_CALL cp2_p(double pressure) { return saturated_p<cp_of>(Phase::vapour, pressure); }
+double XLL_CALL cv1_p(double pressure) { return saturated_p<cv_of>(Phase::liquid, pressure); }
+double XLL_CALL cv2_p(double pressure) { return saturated_p<cv_of>(Phase::vapour, pressure); }
+double XLL_CALL eta1_p(double pressure) { return saturated_p<eta_of>(Phase::liquid, pressure); }
+double XLL_CALL eta2_p(double pressure) { return saturated_p<eta_of>(Phase::vapour, pressure); }
+double XLL_CALL lam1_p(double pressure) { return saturated_p<lam_of>(Phase::liquid, pressure); }
+double XLL_CALL lam2_p(double pressure) { return saturated_p<lam_of>(Phase::vapour, pressure); }
+double XLL_CALL rho1_p(double pressure) { return saturated_p<rho_of>(Phase::liquid, pressure); }
+double XLL_CALL rho2_p(double pressure) { return saturated_p<rho_of>(Phase::vapour, pressure); }
+double XLL_CALL nu1_p(double pressure) { return saturated_p<nu_of>(Phase::liquid, pressure); }
+double XLL_CALL nu2_p(double pressure) { return saturated_p<nu_of>(Phase::vapour, pressure); }
+double XLL_CALL pr1_p(double pressure) { return saturated_p<pr_of>(Phase::liquid, pressure); }
+double XLL_CALL pr2_p(double pressure) { return saturated_p<pr_of>(Phase::vapour, pressure); }
 double XLL_CALL h1_t(double temperature) { return saturated_enthalpy_t(Phase::liquid, temperature); }
 double XLL_CALL h2_t(double temperature) { return saturated_enthalpy_t(Phase::vapour, temperature); }
-double XLL_CALL v1_t(double temperature) { return saturated_t(volume, Phase::liquid, temperature); }
-double XLL_CALL v2_t(double temperature) { return saturated_t(volume, Phase::vapour, temperature); }
-double XLL_CALL s1_t(double temperature) { return saturated_t(entropy, Phase::liquid, temperature); }
-double XLL_CALL s2_t(double temperature) { return saturated_t(entropy, Phase::vapour, temperature); }
-
-double XLL_CALL cp1_t(double temperature)
-{
-    return saturated_t(isobaric_heat_capacity, Phase::liquid, temperature);
-}
-
-double XLL_CALL cp2_t(double temperature)
-{
-    return saturated_t(isobaric_heat_capacity, Phase::vapour, temperature);
-}
-
-double XLL_CALL cv1_t(double temperature)
-{
-    return saturated_t(isochoric_heat_capacity, Phase::liquid, temperature);
-}
-
-double XLL_CALL cv2_t(double temperature)
-{
-    return saturated_t(isochoric_heat_capacity, Phase::vapour, temperature);
-}
-
-double XLL_CALL eta1_t(double temperature)
-{
-    return saturated_t(dynamic_viscosity, Phase::liquid, temperature);
-}
-
-double XLL_CALL eta2_t(double temperature)
-{
-    return saturated_t(dynamic_viscosity, Phase::vapour, temperature);
-}
-
-double XLL_CALL lam1_t(double temperature)
-{
-    return saturated_t(thermal_conductivity, Phase::liquid, temperature);
-}
-
-double XLL_CALL lam2_t(double temperature)
-{
-    return saturated_t(thermal_conductivity, Phase::vapour, temperature);
-}
-
-double XLL_CALL rho1_t(double temperature) { return density(v1_t(temperature)); }
-double XLL_CALL rho2_t(double temperature) { return density(v2_t(temperature)); }
+double XLL_CALL v1_t(double temperature) { return saturated_t<v_of>(Phase::liquid, temperature); }
+double XLL_CALL v2_t(double temperature) { return saturated_t<v_of>(Phase::vapour, temperature); }
+double XLL_CALL s1_t(double temperature) { return saturated_t<s_of>(Phase::liquid, temperature); }
+double XLL_CALL s2_t(double temperature) { return saturated_t<s_of>(Phase::vapour, temperature); }
+double XLL_CALL cp1_t(double temperature) { return saturated_t<cp_of>(Phase::liquid, temperature); }
+double XLL_CALL cp2_t(double temperature) { return saturated_t<cp_of>(Phase::vapour, temperature); }
+double XLL_CALL cv1_t(double temperature) { return saturated_t<cv_of>(Phase::liquid, temperature); }
+double XLL_CALL cv2_t(double temperature) { return saturated_t<cv_of>(Phase::vapour, temperature); }
+double XLL_CALL eta1_t(double temperature) { return saturated_t<eta_of>(Phase::liquid, temperature); }
+double XLL_CALL eta2_t(double temperature) { return saturated_t<eta_of>(Phase::vapour, temperature); }
+double XLL_CALL lam1_t(double temperature) { return saturated_t<lam_of>(Phase::liquid, temperature); }
+double XLL_CALL lam2_t(double temperature) { return saturated_t<lam_of>(Phase::vapour, temperature); }
+double XLL_CALL rho1_t(double temperature) { return saturated_t<rho_of>(Phase::liquid, temperature); }
+double XLL_CALL rho2_t(double temperature) { return saturated_t<rho_of>(Phase::vapour, temperature); }
 
 // By temperature the kinematic viscosity goes through the functions by pressure at the
 // saturation pressure (which accept the critical temperature, where those then fail).
 double XLL_CALL nu1_t(double temperature) { return nu1_p(psat_t(temperature)); }
 double XLL_CALL nu2_t(double temperature) { return nu2_p(psat_t(temperature)); }
 
-double XLL_CALL pr1_t(double temperature)
-{
-    return prandtl_number(cp1_t(temperature), eta1_t(temperature), lam1_t(temperature));
-}
-
-double XLL_CALL pr2_t(double temperature)
-{
-    return prandtl_number(cp2_t(temperature), eta2_t(temperature), lam2_t(temperature));
-}
+double XLL_CALL pr1_t(double temperature) { return saturated_t<pr_of>(Phase::liquid, temperature); }
+double XLL_CALL pr2_t(double temperature) { return saturated_t<pr_of>(Phase::vapour, temperature); }
 
 double XLL_CALL sig_p(double pressure)
 {
-    const double p = bar_to_mpa(pressure);
-    if (!saturated_pressure_in_range(p)) {
-        return failure_value;
-    }
-    return surface_tension_t(region4_t_p(p));
+    return at_saturated_pressure(pressure, [](double p) { return surface_tension_t(region4_t_p(p)); });
 }
 
 double XLL_CALL sig_t(double temperature)
 {
-    const double T = celsius_to_kelvin(temperature);
-    if (!saturated_temperature_in_range(T)) {
-        return failure_value;
-    }
-    return surface_tension_t(T);
+    return at_saturated_temperature(temperature, surface_tension_t);
 }
 
 }  // namespace water

@@ -140,9 +140,25 @@ int stepwise_region(double (*y1)(double, double), double (*y2)(double, double), 
     return y <= y5(p, 2273.15) ? 5 : 0;
 }
 
+// What a decision saw of the saturation line: at a two-phase point below 16.529 MPa the
+// saturation temperature and y'' to the bit, y' to the bit where it was needed; nothing
+// elsewhere.
+void expect_seen(const SaturationSeen& seen, bool two_phase_below, double (*y1)(double, double),
+                 double (*y2)(double, double), double p)
+{
+    if (!two_phase_below) {
+        EXPECT_TRUE(std::isnan(seen.Ts) && std::isnan(seen.y1) && std::isnan(seen.y2)) << p;
+        return;
+    }
+    const double ts = region4_t_p(p);
+    EXPECT_EQ(seen.Ts, ts) << p;
+    EXPECT_EQ(seen.y2, y2(p, ts)) << p;
+    EXPECT_TRUE(std::isnan(seen.y1) || seen.y1 == y1(p, ts)) << p;
+}
+
 // The decisions skip comparisons that bounds settle; over pressures up to 100 MPa and
 // enthalpies (entropies) across every region, the saturated states and the bounds
-// included, they answer as the comparisons made one by one.
+// included, they answer as the comparisons made one by one, and report what they saw.
 TEST(StatesByEnthalpyAndEntropy, RegionDecisionsMakeEveryComparison)
 {
     std::vector<double> pressures{region4_p_t(273.15), 16.529, below(16.529), 100};
@@ -151,13 +167,15 @@ TEST(StatesByEnthalpyAndEntropy, RegionDecisionsMakeEveryComparison)
     }
     const struct {
         int (*decide)(double, double);
+        int (*decide_seeing)(double, double, SaturationSeen*);
         double (*y1)(double, double), (*y2)(double, double), (*y5)(double, double);
         double (*p3sat)(double);
         double lowest, highest;
         std::vector<double> bounds;
     } variables[] = {
-        {region_ph, region1_h_pt, region2_h_pt, region5_h_pt, p3sat_h, -10, 7500, {100, 1671, 2804, 4080}},
-        {region_ps, region1_s_pt, region2_s_pt, region5_s_pt, p3sat_s, -0.01, 13, {0.001, 3.779, 9.156, 7.15}},
+        {region_ph, region_ph, region1_h_pt, region2_h_pt, region5_h_pt, p3sat_h, -10, 7500, {100, 1671, 2804, 4080}},
+        {region_ps, region_ps, region1_s_pt, region2_s_pt, region5_s_pt, p3sat_s, -0.01, 13,
+         {0.001, 3.779, 9.156, 7.15}},
     };
     for (const auto& v : variables) {
         for (const double p : pressures) {
@@ -169,7 +187,11 @@ TEST(StatesByEnthalpyAndEntropy, RegionDecisionsMakeEveryComparison)
             for (int k = 0; k <= 300; ++k) ys.push_back(v.lowest + (v.highest - v.lowest) * k / 300);
             for (const double y : ys) {
                 for (const double z : {below(y), y, above(y)}) {
-                    ASSERT_EQ(v.decide(p, z), stepwise_region(v.y1, v.y2, v.y5, v.p3sat, p, z)) << p << ", " << z;
+                    const int region = stepwise_region(v.y1, v.y2, v.y5, v.p3sat, p, z);
+                    ASSERT_EQ(v.decide(p, z), region) << p << ", " << z;
+                    SaturationSeen seen;
+                    ASSERT_EQ(v.decide_seeing(p, z, &seen), region) << p << ", " << z;
+                    expect_seen(seen, region == 4 && p < 16.529, v.y1, v.y2, p);
                 }
             }
         }
