@@ -4,8 +4,9 @@
 # 32-bit Windows the callback entry carries its decorated name and nothing else does;
 # a Windows build imports system DLLs only, no MinGW runtime.
 #   check_exports.sh win64|win32|linux BUILD_DIR
-# Exits 77 (skipped) when the build is absent.
+# Exits 77 (skipped; failed under CI=true) when the build is absent.
 set -u
+. "$(dirname "$0")/../prerequisites.sh"
 kind=$1 build=$2
 case $kind in
   win64) library=$build/Kalvora64.xll objdump=x86_64-w64-mingw32-objdump ;;
@@ -15,8 +16,7 @@ case $kind in
 esac
 list=$build/exported_names.txt
 if [[ ! -f $library || ! -f $list ]]; then
-  echo "no $library: skipped"
-  exit 77
+  missing "no $library"
 fi
 
 if [[ $kind == linux ]]; then

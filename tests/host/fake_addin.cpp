@@ -149,20 +149,20 @@ double register_ids[std::size(functions)];
 
 }  // namespace
 
-FAKE_EXPORT double fake_add(double a, double b) { return a + b; }
+FAKE_EXPORT double XLL_CALL fake_add(double a, double b) { return a + b; }
 
-FAKE_EXPORT double fake_sqrt(double x) { return std::sqrt(x); }
+FAKE_EXPORT double XLL_CALL fake_sqrt(double x) { return std::sqrt(x); }
 
-FAKE_EXPORT XLOPER12* fake_q(XLOPER12* a, XLOPER12* b) { return text_result(ascii(describe(*a) + " " + describe(*b))); }
+FAKE_EXPORT XLOPER12* XLL_CALL fake_q(XLOPER12* a, XLOPER12* b) { return text_result(ascii(describe(*a) + " " + describe(*b))); }
 
-FAKE_EXPORT XLOPER12* fake_u(XLOPER12* a, XLOPER12* b) { return text_result(ascii(describe(*a) + " " + describe(*b))); }
+FAKE_EXPORT XLOPER12* XLL_CALL fake_u(XLOPER12* a, XLOPER12* b) { return text_result(ascii(describe(*a) + " " + describe(*b))); }
 
-FAKE_EXPORT XLOPER12* fake_mixed(double p, double t, XLOPER12* range, XLOPER12* q) {
+FAKE_EXPORT XLOPER12* XLL_CALL fake_mixed(double p, double t, XLOPER12* range, XLOPER12* q) {
     return text_result(ascii(number_text(p) + " " + number_text(t) + " " + describe(*range) + " " + describe(*q)));
 }
 
 // The mask is a number; 0 asks for xlCoerce without a type argument.
-FAKE_EXPORT XLOPER12* fake_coerce(XLOPER12* value, XLOPER12* mask) {
+FAKE_EXPORT XLOPER12* XLL_CALL fake_coerce(XLOPER12* value, XLOPER12* mask) {
     const int m = (mask->xltype & 0x0FFF) == xltypeNum ? static_cast<int>(mask->val.num) : 0;
     if (m != 0) {
         return text_result(ascii(coerced(value, m)));
@@ -174,7 +174,7 @@ FAKE_EXPORT XLOPER12* fake_coerce(XLOPER12* value, XLOPER12* mask) {
     return text_result(ascii(s));
 }
 
-FAKE_EXPORT XLOPER12* fake_caller(XLOPER12*) {
+FAKE_EXPORT XLOPER12* XLL_CALL fake_caller(XLOPER12*) {
     XLOPER12 caller{};
     call(xlfCaller, &caller, {});
     const std::string s = describe(caller);
@@ -182,7 +182,7 @@ FAKE_EXPORT XLOPER12* fake_caller(XLOPER12*) {
     return text_result(ascii(s));
 }
 
-FAKE_EXPORT XLOPER12* fake_name(XLOPER12*) {
+FAKE_EXPORT XLOPER12* XLL_CALL fake_name(XLOPER12*) {
     XLOPER12 name{};
     call(xlGetName, &name, {});
     std::u16string s(name.val.str + 1, name.val.str[0]);
@@ -191,7 +191,7 @@ FAKE_EXPORT XLOPER12* fake_name(XLOPER12*) {
 }
 
 // Coerces to an array and forgets to free it.
-FAKE_EXPORT XLOPER12* fake_leak(XLOPER12* x) {
+FAKE_EXPORT XLOPER12* XLL_CALL fake_leak(XLOPER12* x) {
     XLOPER12 type = type_mask(xltypeMulti);
     XLOPER12 result{};
     call(xlCoerce, &result, {x, &type});
@@ -199,7 +199,7 @@ FAKE_EXPORT XLOPER12* fake_leak(XLOPER12* x) {
 }
 
 // Frees one coerced text twice, then a record the host never filled.
-FAKE_EXPORT XLOPER12* fake_double_free(XLOPER12* x) {
+FAKE_EXPORT XLOPER12* XLL_CALL fake_double_free(XLOPER12* x) {
     XLOPER12 type = type_mask(xltypeStr);
     XLOPER12 result{};
     call(xlCoerce, &result, {x, &type});
@@ -212,7 +212,7 @@ FAKE_EXPORT XLOPER12* fake_double_free(XLOPER12* x) {
     return text_result(u"freed");
 }
 
-FAKE_EXPORT int xlAutoOpen() {
+FAKE_EXPORT int XLL_CALL xlAutoOpen() {
     XLOPER12 module{};
     call(xlGetName, &module, {});
     for (std::size_t i = 0; i < std::size(functions); ++i) {
@@ -241,7 +241,7 @@ FAKE_EXPORT int xlAutoOpen() {
     return 1;
 }
 
-FAKE_EXPORT int xlAutoClose() {
+FAKE_EXPORT int XLL_CALL xlAutoClose() {
     for (double id : register_ids) {
         XLOPER12 record = number(id);
         call(xlfUnregister, nullptr, {&record});
@@ -249,7 +249,7 @@ FAKE_EXPORT int xlAutoClose() {
     return 1;
 }
 
-FAKE_EXPORT XLOPER12* xlAddInManagerInfo12(XLOPER12* action) {
+FAKE_EXPORT XLOPER12* XLL_CALL xlAddInManagerInfo12(XLOPER12* action) {
     XLOPER12 x = type_mask(xltypeInt);
     call(xlCoerce, &x, {action, &x});
     const bool one = (x.xltype & 0x0FFF) == xltypeInt && x.val.w == 1;
@@ -263,7 +263,7 @@ FAKE_EXPORT XLOPER12* xlAddInManagerInfo12(XLOPER12* action) {
     return error;
 }
 
-FAKE_EXPORT void xlAutoFree12(XLOPER12* x) {
+FAKE_EXPORT void XLL_CALL xlAutoFree12(XLOPER12* x) {
     if (x == nullptr) {
         return;
     }

@@ -8,25 +8,23 @@
 #
 #   wine_compare.sh COMPARE LINUX_HOST LINUX_ADDIN WINDOWS_HOST WINDOWS_ADDIN -- ARGS... [-- ARGS...]
 #
-# Exit code 77 (skipped) when the Windows host, the Windows add-in or Wine is missing.
+# The Windows host and add-in may be of either bitness. Exit code 77 (skipped; failed
+# under CI=true) when the Windows host, the Windows add-in or its Wine is missing.
 set -u
 compare=$(realpath -m "$1") linux_host=$(realpath -m "$2") linux_addin=$(realpath -m "$3")
 windows_host=$(realpath -m "$4") windows_addin=$(realpath -m "$5")
 shift 5
 source=$(cd "$(dirname "$0")/../.." && pwd)
 wine_run=$source/scripts/wine-run.sh
-for needed in "$windows_host" "$windows_addin" "${WINE64:-/usr/lib/wine/wine64}"; do
-    if [ ! -e "$needed" ]; then
-        echo "skipped: $needed does not exist"
-        exit 77
-    fi
-done
+. "$source/tests/prerequisites.sh"
+require_wine "$windows_host" "$windows_addin"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-wine-compare.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 # wine-run.sh registers, once per prefix, the program id under which the add-in looks
 # for the running application, so that functions that write cells do so under Wine too.
 
+linux_stem=$(basename "${linux_addin%.*}") windows_stem=$(basename "${windows_addin%.*}")
 failed=0
 run=0
 compare_run() {
@@ -39,6 +37,11 @@ compare_run() {
     (cd "$work/windows-$run" && "$wine_run" "$windows_host" "$windows_addin" "$@") >"$work/windows-$run.txt" \
         2>"$work/windows-$run.err"
     local windows_status=$?
+    # The add-ins' file names differ by bitness (Kalvora32.xll against Kalvora64.so): the
+    # Windows output gets the Linux name, so that paths compare by name.
+    if [ "$windows_stem" != "$linux_stem" ]; then
+        sed -i "s/\\\\$windows_stem\.xll\"/\\\\$linux_stem.xll\"/g" "$work/windows-$run.txt"
+    fi
     echo "run $run: $* (exit codes: Linux $linux_status, Windows $windows_status)"
     if ! "$compare" --paths-by-name "$work/linux-$run.txt" "$work/windows-$run.txt"; then
         failed=1

@@ -1,21 +1,29 @@
 #!/bin/bash
 # The worksheet functions that write cells, in one table of scenarios run by the Linux
-# host with the Linux add-in and, given a win64 build, by the Windows host with the
-# Windows add-in under Wine through real COM. Each scenario's Linux output must equal
-# its expected file; the Windows output must agree with the Linux one; both must return
-# every record they were handed.
+# host with the Linux add-in and, given a Windows build of either bitness, by the
+# Windows host with the Windows add-in under Wine through real COM. Each scenario's
+# Linux output must equal its expected file; the Windows output must agree with the
+# Linux one; both must return every record they were handed.
 #
 #   cell_writers.sh COMPARE LINUX_HOST LINUX_ADDIN WINDOWS_HOST WINDOWS_ADDIN SOURCE_DIR
 #
-# Without the Windows host, add-in or Wine only the Linux side runs.
+# Without the Windows host, add-in or Wine only the Linux side runs (under CI=true the
+# test fails instead).
 set -u
 compare=$(realpath -m "$1") linux_host=$(realpath -m "$2") linux_addin=$(realpath -m "$3")
 windows_host=$(realpath -m "$4") windows_addin=$(realpath -m "$5") source=$(realpath -m "$6")
 here=$source/tests/medium/cell_writers
 windows=yes
-for needed in "$windows_host" "$windows_addin" "${WINE64:-/usr/lib/wine/wine64}"; do
+for needed in "$windows_host" "$windows_addin"; do
     [ -e "$needed" ] || { echo "$needed does not exist: Linux only"; windows=no; }
 done
+if [ $windows = yes ] && ! "$source/scripts/wine-run.sh" --available "$windows_host"; then
+    echo "no Wine to run $windows_host: Linux only"; windows=no
+fi
+if [ $windows = no ] && [ "${CI:-}" = true ]; then
+    echo "failed: CI=true, where the Windows side must run"
+    exit 1
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-cell-writers.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT

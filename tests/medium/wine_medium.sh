@@ -8,7 +8,8 @@
 #
 #   wine_medium.sh COMPARE LINUX_HOST LINUX_ADDIN WINDOWS_HOST WINDOWS_ADDIN SOURCE_DIR
 #
-# Exit code 77 (skipped) when the Windows host, the Windows add-in or Wine is missing.
+# The Windows host and add-in may be of either bitness. Exit code 77 (skipped; failed
+# under CI=true) when the Windows host, the Windows add-in or its Wine is missing.
 set -u
 compare=$1 linux_host=$2 linux_addin=$3 windows_host=$4 windows_addin=$5 source=$6
 # The hosts run in scratch folders: every path given is made absolute first.
@@ -16,12 +17,8 @@ compare=$(realpath -m "$compare") linux_host=$(realpath -m "$linux_host")
 linux_addin=$(realpath -m "$linux_addin") windows_host=$(realpath -m "$windows_host")
 windows_addin=$(realpath -m "$windows_addin") source=$(realpath -m "$source")
 wine_run=$source/scripts/wine-run.sh
-for needed in "$windows_host" "$windows_addin" "${WINE64:-/usr/lib/wine/wine64}"; do
-    if [ ! -e "$needed" ]; then
-        echo "skipped: $needed does not exist"
-        exit 77
-    fi
-done
+. "$source/tests/prerequisites.sh"
+require_wine "$windows_host" "$windows_addin"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-wine-medium.XXXXXX") || exit 1
 export WINEPREFIX=$work/prefix
 trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
