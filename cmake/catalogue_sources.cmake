@@ -1,11 +1,16 @@
 # Turns the message source (one "id<TAB>English<TAB>Russian" line per message, UTF-8)
 # into what a build compiles:
-#   cmake -DFORMAT=cpp -DINPUT=messages.txt -DOUTPUT=catalogue_table.cpp -P catalogue_sources.cmake
-#   cmake -DFORMAT=mc  -DINPUT=messages.txt -DOUTPUT=messages_utf8.mc     -P catalogue_sources.cmake
+#   cmake -DFORMAT=cpp -DVERSION=x.y.z -DINPUT=messages.txt -DOUTPUT=catalogue_table.cpp -P catalogue_sources.cmake
+#   cmake -DFORMAT=mc  -DVERSION=x.y.z -DINPUT=messages.txt -DOUTPUT=messages_utf8.mc     -P catalogue_sources.cmake
+# "@VERSION@" in a text becomes the release number.
 # The .mc comes out in UTF-8 and is converted to UTF-16LE for windmc by the build.
 cmake_minimum_required(VERSION 3.25)
 
 file(READ "${INPUT}" source)
+if(NOT VERSION)
+  message(FATAL_ERROR "VERSION is not set")
+endif()
+string(REPLACE "@VERSION@" "${VERSION}" source "${source}")
 # CMake lists split at ';' and group at brackets: park both while splitting lines.
 string(REPLACE ";" "@SEMICOLON@" source "${source}")
 string(REPLACE "[" "@OPEN@" source "${source}")

@@ -16,13 +16,15 @@
 #include "host/recalculation.h"
 #include "host/sheet_file.h"
 #include "host/text.h"
+#include "host/workbook_xlsx.h"
 
 namespace {
 
 constexpr const char* usage = R"text(usage: kalvora-host ADDIN [SHEET] [options]
 
 Loads the add-in ADDIN as Excel does (xlAutoOpen), recalculates SHEET through it and
-prints its cells, then closes the add-in (xlAutoClose).
+prints its cells, then closes the add-in (xlAutoClose). SHEET is a sheet file or an
+.xlsx workbook (its first worksheet).
 
   --eval FORMULA     calculate FORMULA (for example "=h_pt(10;100)") and print its
                      value; may be given several times; sees the cells of SHEET
@@ -48,6 +50,8 @@ prints its cells, then closes the add-in (xlAutoClose).
   --check-threads N  calculate SHEET a second time, from the same cells, on N
                      threads and print whether every value came out the same to the
                      last bit; exit code 4 when one did not
+  --check-cached     for an .xlsx SHEET: compare every formula's value with the
+                     value the workbook caches; exit code 4 when one differs
 )text";
 
 struct Options {
@@ -62,6 +66,7 @@ struct Options {
     bool unregistrations = false;
     bool manager = false;
     bool stats = false;
+    bool check_cached = false;
     std::optional<int> locale;
     int digits = 15;
     int threads = processor_count();
@@ -143,6 +148,8 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options) 
             options.manager = true;
         } else if (a == "--stats") {
             options.stats = true;
+        } else if (a == "--check-cached") {
+            options.check_cached = true;
         } else if (a.rfind("--", 0) == 0 || a.empty()) {
             std::cerr << "kalvora-host: unknown option " << a << "\n";
             return false;
@@ -223,9 +230,47 @@ bool print_thread_check(const Workspace& first, const Workspace& second, int thr
     return differing.empty();
 }
 
+bool is_workbook(const std::string& path) {
+    return path.size() > 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0;
+}
+
+// The workbook's name as Excel shows it: the file name without its folder.
+std::string workbook_name(const std::string& path) {
+    return to_utf8(std::filesystem::path(from_utf8(path)).filename().u16string());
+}
+
+// Formulas whose calculated value is not the one the workbook caches, one line each.
+int report_cached_differences(Workspace& workspace, const std::string& book, const std::vector<XlsxCell>& cells) {
+    int differences = 0;
+    for (const XlsxCell& c : cells) {
+        if (c.formula.empty()) {
+            continue;
+        }
+        const Sheet* sheet = find_sheet(workspace, book, c.sheet);
+        const Value calculated = sheet != nullptr ? cell_value(*sheet, c.address) : Value{};
+        if (!matches_cached(calculated, c.value)) {
+            std::cout << "differs\t" << c.sheet << '!' << cell_name(c.address) << '\t' << format_value(calculated, 0)
+                      << '\t' << format_value(c.value, 0) << '\t' << c.formula << '\n';
+            ++differences;
+        }
+    }
+    std::cout << "cached\t" << (differences == 0 ? "matches" : "differs") << '\n';
+    return differences;
+}
+
 int run(const Options& options) {
     Workspace workspace;
-    if (!options.sheet.empty()) {
+    std::vector<std::string> workbook_sheets;
+    std::vector<XlsxCell> workbook_cells;
+    const std::string book = workbook_name(options.sheet);
+    if (is_workbook(options.sheet)) {
+        std::string error;
+        if (!read_xlsx(options.sheet, workbook_sheets, workbook_cells, error)) {
+            std::cerr << "kalvora-host: " << error << "\n";
+            return 2;
+        }
+        load_xlsx(book, workbook_sheets, workbook_cells, workspace);
+    } else if (!options.sheet.empty()) {
         std::ifstream in(std::filesystem::path(from_utf8(options.sheet)), std::ios::binary);
         if (!in) {
             std::cerr << "kalvora-host: cannot read " << options.sheet << "\n";
@@ -302,6 +347,7 @@ int run(const Options& options) {
     } else {
         print_cells(std::cout, workspace, options.digits);
     }
+    const int differences = options.check_cached ? report_cached_differences(workspace, book, workbook_cells) : 0;
     auto_close(host);
     if (options.unregistrations) {
         for (double id : host.unregistered) {
@@ -315,7 +361,7 @@ int run(const Options& options) {
             return 3;
         }
     }
-    return threads_agree ? 0 : 4;
+    return threads_agree && differences == 0 ? 0 : 4;
 }
 
 }  // namespace

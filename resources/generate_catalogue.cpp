@@ -21,7 +21,8 @@ struct Texts {
 
 // Names, errors, argument names and argument helps.
 const std::map<int, Texts> fixed_texts = {
-    {message::addin_full_name, {"Vestrand_v0.1.1", "Kalvora_v0.1.1"}},
+    // The release number is filled in by the build, from the project's version.
+    {message::addin_full_name, {"Vestrand_v@VERSION@", "Kalvora_v@VERSION@"}},
     {message::addin_name, {"Vestrand", "Kalvora"}},
     {message::succeeded, {"Succeeded", "Успешно"}},
     {message::unspecified_error, {"#Unspecified error!", "#Неизвестная ошибка!"}},

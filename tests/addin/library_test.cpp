@@ -20,7 +20,7 @@ void load_under(Host& host, int lcid) {
 TEST(Library, NamesItselfInTheLanguageOfTheLocale) {
     Host host;
     load_under(host, 1049);
-    EXPECT_EQ(addin_manager_info(host, number_value(1)), text_value(u"Kalvora_v0.1.1"));
+    EXPECT_EQ(addin_manager_info(host, number_value(1)), text_value(u"Kalvora_v" KALVORA_VERSION));
     for (const char* entry_point : {"xlAutoOpen", "xlAutoClose", "xlAutoFree12", "SetExcel12EntryPt"}) {
         EXPECT_NE(find_procedure(host.library, entry_point), nullptr) << entry_point;
     }
@@ -35,7 +35,7 @@ TEST(Library, NamesItselfInTheLanguageOfTheLocale) {
 TEST(Library, RegistersEveryWorksheetFunctionItExports) {
     Host host;
     load_under(host, 1033);
-    EXPECT_EQ(addin_manager_info(host, number_value(1)), text_value(u"Vestrand_v0.1.1"));
+    EXPECT_EQ(addin_manager_info(host, number_value(1)), text_value(u"Vestrand_v" KALVORA_VERSION));
     EXPECT_EQ(auto_open(host), 1);
 
     std::vector<std::u16string> exported;

@@ -141,7 +141,7 @@ TEST_F(Registering, AddInManagerNamesTheAddInForActionOneOnly) {
     };
     for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8"}) {
         attach_under_locale(locale);
-        const std::u16string name = std::string(locale) == "C.UTF-8" ? u"Vestrand_v0.1.1" : u"Kalvora_v0.1.1";
+        const std::u16string name = std::string(locale) == "C.UTF-8" ? u"Vestrand_v" KALVORA_VERSION : u"Kalvora_v" KALVORA_VERSION;
         for (const auto& c : cases) {
             const std::unique_ptr<XLOPER12, decltype(&xlAutoFree12)> result(xlAddInManagerInfo12(&c.action),
                                                                              &xlAutoFree12);

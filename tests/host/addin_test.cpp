@@ -143,7 +143,7 @@ TEST_F(RealAddin, NamesItselfInTheAddinManagerForActionOneOnly) {
     XLOPER12 integer_one{};
     integer_one.xltype = xltypeInt;
     integer_one.val.w = 1;
-    const Value name = text_value(russian() ? u"Kalvora_v0.1.1" : u"Vestrand_v0.1.1");
+    const Value name = text_value(russian() ? u"Kalvora_v" KALVORA_VERSION : u"Vestrand_v" KALVORA_VERSION);
     EXPECT_EQ(addin_manager_info(host, number_value(1)), name);
     EXPECT_EQ(addin_manager_info(host, integer_one), name);
     EXPECT_EQ(addin_manager_info(host, text_value(u"1")), name) << "a text that converts to 1";

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The release bundle as scripts/release.sh writes it: it holds the listed files, its
+# SHA256SUMS verify and cover every other file, the add-ins are the 64-bit and the
+# 32-bit Windows DLL, and a second build (the add-ins built again in other folders)
+# is byte-identical.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+version=$(sed -n 's/^project(Kalvora VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)
+name="Kalvora-$version"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch" build/release-again' EXIT
+log="$scratch/release.log"
+bash scripts/release.sh >"$log" 2>&1 || { cat "$log"; exit 1; }
+zip="dist/$name.zip"
+
+unzip -q "$zip" -d "$scratch/unpacked"
+(cd "$scratch/unpacked" && find . -type f | sed 's|^\./||' | sort) >"$scratch/files"
+cat >"$scratch/expected" <<LIST
+$name/Kalvora32.xll
+$name/Kalvora64.xll
+$name/README.txt
+$name/SHA256SUMS
+$name/charts/water-Ts.png
+$name/charts/water-Ts.svg
+$name/charts/water-hs.png
+$name/charts/water-hs.svg
+$name/examples/gas.xlsx
+$name/examples/medium.xlsx
+$name/examples/turbine.xlsx
+$name/examples/water.xlsx
+$name/reference/reference-en.html
+$name/reference/reference-ru.html
+LIST
+diff "$scratch/expected" "$scratch/files" || { echo "the bundle does not hold the listed files"; exit 1; }
+
+cd "$scratch/unpacked/$name"
+sha256sum --quiet -c SHA256SUMS
+diff <(grep -v '^SHA256SUMS$' ../../files | sed "s|^$name/||" | grep -v '^SHA256SUMS$') \
+     <(sed 's/^[0-9a-f]*  //' SHA256SUMS) || { echo "SHA256SUMS does not list every file"; exit 1; }
+objdump -f Kalvora64.xll | grep -q 'file format pei-x86-64' || { echo "Kalvora64.xll is no 64-bit DLL"; exit 1; }
+objdump -f Kalvora32.xll | grep -q 'file format pei-i386' || { echo "Kalvora32.xll is no 32-bit DLL"; exit 1; }
+grep -q "Vestrand_v$version" README.txt
+cd - >/dev/null
+
+KALVORA_RELEASE_BUILD=build/release-again KALVORA_DIST="$scratch/again" bash scripts/release.sh >"$log" 2>&1 ||
+    { cat "$log"; exit 1; }
+cmp "$zip" "$scratch/again/$name.zip" || { echo "a second build of the bundle differs from the first"; exit 1; }
+echo "$zip: $(stat -c %s "$zip") bytes, $(wc -l <"$scratch/files") files, sums verify, rebuilt byte-identical"
