@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/automation.h"
@@ -73,6 +74,24 @@ struct Options {
     std::optional<int> check_threads;
 };
 
+// The options that take no value: each switches one flag on.
+bool* switch_option(Options& options, const std::string& name) {
+    const std::pair<const char*, bool Options::*> switches[] = {
+        {"--grid", &Options::grid},
+        {"--registrations", &Options::registrations},
+        {"--unregistrations", &Options::unregistrations},
+        {"--manager", &Options::manager},
+        {"--stats", &Options::stats},
+        {"--check-cached", &Options::check_cached},
+    };
+    for (const auto& [option, flag] : switches) {
+        if (name == option) {
+            return &(options.*flag);
+        }
+    }
+    return nullptr;
+}
+
 // Far more threads than any machine has cores only cost memory.
 constexpr int max_threads = 256;
 
@@ -138,18 +157,8 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options) 
                 return false;
             }
             (a == "--threads" ? options.threads : options.check_threads.emplace()) = *threads;
-        } else if (a == "--grid") {
-            options.grid = true;
-        } else if (a == "--registrations") {
-            options.registrations = true;
-        } else if (a == "--unregistrations") {
-            options.unregistrations = true;
-        } else if (a == "--manager") {
-            options.manager = true;
-        } else if (a == "--stats") {
-            options.stats = true;
-        } else if (a == "--check-cached") {
-            options.check_cached = true;
+        } else if (bool* flag = switch_option(options, a)) {
+            *flag = true;
         } else if (a.rfind("--", 0) == 0 || a.empty()) {
             std::cerr << "kalvora-host: unknown option " << a << "\n";
             return false;
