@@ -252,6 +252,14 @@ const void* record_memory(const XLOPER12& record) {
 void fill(Host& host, XLOPER12* result, const XLOPER12& value, RecordStorage storage) {
     *result = value;
     const void* memory = record_memory(value);
+    if (RecordLedger* ledger = current_ledger()) {
+        ++ledger->stats.host_records_filled;
+        ledger->filled.push_back(FilledRecord{result, memory});
+        if (memory != nullptr) {
+            ledger->blocks.emplace(memory, std::move(storage));
+        }
+        return;
+    }
     const Locked locked(host.records_lock);
     ++host.stats.host_records_filled;
     host.filled.push_back(FilledRecord{result, memory});
@@ -289,6 +297,7 @@ int register_function(Host& host, int count, XLOPER12** arguments, XLOPER12* res
         answer.val.num = registration.id;
     }
     host.registrations.push_back(std::move(registration));
+    index_registrations(host);
     if (result != nullptr) {
         *result = answer;
     }
@@ -309,6 +318,7 @@ int unregister_function(Host& host, int count, XLOPER12** arguments, XLOPER12* r
             found = true;
         }
     }
+    index_registrations(host);
     if (result != nullptr) {
         *result = XLOPER12{};
         result->xltype = xltypeBool;
@@ -392,6 +402,10 @@ int answer(Host& host, int function, int count, XLOPER12** arguments, XLOPER12* 
         return xlretSuccess;
     }
     default: {
+        if (RecordLedger* ledger = current_ledger()) {
+            ++ledger->stats.unknown_calls;
+            return xlretInvXlfn;
+        }
         const Locked locked(host.records_lock);
         ++host.stats.unknown_calls;
         return xlretInvXlfn;
@@ -406,12 +420,23 @@ void release_host_record(Host& host, const XLOPER12* record) {
         return;
     }
     const void* memory = record_memory(*record);
-    const Locked locked(host.records_lock);
     auto matches = [&](const FilledRecord& f) {
         // A record carrying host memory is known by that memory, wherever it was copied;
         // any other one by where it was filled.
         return memory != nullptr ? f.memory == memory : f.memory == nullptr && f.address == record;
     };
+    if (RecordLedger* ledger = current_ledger()) {
+        const auto mine = std::find_if(ledger->filled.rbegin(), ledger->filled.rend(), matches);
+        if (mine != ledger->filled.rend()) {
+            ledger->filled.erase(std::next(mine).base());
+            ++ledger->stats.host_records_freed;
+            if (memory != nullptr) {
+                ledger->blocks.erase(memory);
+            }
+            return;
+        }
+    }
+    const Locked locked(host.records_lock);
     const auto found = std::find_if(host.filled.rbegin(), host.filled.rend(), matches);
     if (found == host.filled.rend()) {
         ++host.stats.foreign_frees;
@@ -446,7 +471,9 @@ HOST_EXPORT int XLL_CALL MdCallBack12(int function, int count, XLOPER12** argume
     // Nothing may unwind into the add-in.
     try {
         std::optional<int> failure;
-        {
+        if (RecordLedger* ledger = current_ledger()) {
+            ++ledger->counts[function];  // nothing else to note: see ThreadRecords
+        } else {
             const Locked locked(host->records_lock);
             failure = note_call(host->controls, function, count, arguments);
         }
@@ -456,5 +483,39 @@ HOST_EXPORT int XLL_CALL MdCallBack12(int function, int count, XLOPER12** argume
         return answer(*host, function, count, arguments, result);
     } catch (...) {
         return xlretFailed;
+    }
+}
+
+namespace {
+thread_local RecordLedger* ledger_of_thread = nullptr;
+}
+
+RecordLedger* current_ledger() { return ledger_of_thread; }
+
+ThreadRecords::ThreadRecords(Host& host) : host_(host), outer_(ledger_of_thread) {
+    // The controls are set before a recalculation starts, never while it runs.
+    const CallbackControls& controls = host.controls;
+    if (!controls.keep_calls && controls.failing.empty() && !controls.poison_freed) {
+        ledger_of_thread = &ledger_;
+    }
+}
+
+ThreadRecords::~ThreadRecords() {
+    ledger_of_thread = outer_;
+    const Locked locked(host_.records_lock);
+    RecordStats& to = host_.stats;
+    const RecordStats& from = ledger_.stats;
+    to.dll_records_returned += from.dll_records_returned;
+    to.dll_records_freed += from.dll_records_freed;
+    to.host_records_filled += from.host_records_filled;
+    to.host_records_freed += from.host_records_freed;
+    to.foreign_frees += from.foreign_frees;
+    to.unknown_calls += from.unknown_calls;
+    // Records still held are the host's to free now.
+    host_.filled.insert(host_.filled.end(), ledger_.filled.begin(), ledger_.filled.end());
+    host_.blocks.merge(ledger_.blocks);
+    to.host_blocks_live = static_cast<long>(host_.blocks.size());
+    for (const auto& [function, count] : ledger_.counts) {
+        host_.controls.counts[function] += count;
     }
 }

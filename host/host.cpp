@@ -23,23 +23,18 @@ F entry_point(const Host& host, const char* name) {
     return host.library == nullptr ? nullptr : reinterpret_cast<F>(find_procedure(host.library, name));
 }
 
-// A UTF-8 text equal to a UTF-16 one, without converting ASCII (worksheet functions
-// are looked up by name at every call). Other characters take more UTF-8 bytes than
-// UTF-16 units: texts of one length are equal only in ASCII.
-bool same_text(std::string_view utf8, std::u16string_view text) {
-    if (utf8.size() == text.size()) {
-        return std::equal(utf8.begin(), utf8.end(), text.begin(),
-                          [](char a, char16_t b) { return b < 0x80 && static_cast<unsigned char>(a) == b; });
+// An ASCII name in lower case; empty when the name is not all ASCII.
+template <class Text>
+std::string folded_ascii(const Text& name) {
+    std::string folded;
+    folded.reserve(name.size());
+    for (const auto c : name) {
+        if (static_cast<char32_t>(c) >= 0x80) {
+            return {};
+        }
+        folded.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
     }
-    return utf8.size() > text.size() && std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x80; }) &&
-           to_utf8(text) == utf8;
-}
-
-bool ascii_equal_ignoring_case(std::string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char16_t y) {
-               const auto lower = [](char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-               return lower(static_cast<unsigned char>(x)) == lower(y);
-           });
+    return folded;
 }
 
 // The trailing marks of a type text: # macro-sheet equivalent, ! volatile, $ thread-safe.
@@ -119,6 +114,7 @@ bool start_addin(Host& host, std::string& error, Open open) {
 }
 
 void hand_over_callback(Host& host) {
+    host.auto_free = find_procedure(host.library, "xlAutoFree12");
     // Excel hands over its callback when the add-in asks for it (decorated on 32-bit).
     auto set_entry = entry_point<SetEntryPoint>(host, "SetExcel12EntryPt");
     if (set_entry == nullptr) {
@@ -174,6 +170,7 @@ void unload_addin(Host& host) {
     }
     close_library(host.library);
     host.library = nullptr;
+    host.auto_free = nullptr;
     if (current_host == &host) {
         current_host = nullptr;
     }
@@ -182,20 +179,29 @@ void unload_addin(Host& host) {
 }
 
 const RegisteredFunction* find_registration(const Host& host, std::string_view name) {
-    const RegisteredFunction* ignoring_case = nullptr;
-    for (auto it = host.registrations.rbegin(); it != host.registrations.rend(); ++it) {
-        if (!it->active || it->arguments.size() <= 3) {
+    if (const auto exact = host.by_name.find(name); exact != host.by_name.end()) {
+        return &host.registrations[exact->second];
+    }
+    const std::string folded = folded_ascii(name);
+    const auto found = folded.empty() ? host.by_folded_name.end() : host.by_folded_name.find(folded);
+    return found == host.by_folded_name.end() ? nullptr : &host.registrations[found->second];
+}
+
+void index_registrations(Host& host) {
+    host.by_name.clear();
+    host.by_folded_name.clear();
+    // In order, so that of two names equal but for case the later registration wins.
+    for (std::size_t i = 0; i < host.registrations.size(); ++i) {
+        const RegisteredFunction& r = host.registrations[i];
+        if (!r.active || r.arguments.size() <= 3 || r.arguments[3].text.empty()) {
             continue;
         }
-        const std::u16string& shown = it->arguments[3].text;  // empty unless a text
-        if (same_text(name, shown)) {
-            return &*it;
-        }
-        if (ignoring_case == nullptr && ascii_equal_ignoring_case(name, shown)) {
-            ignoring_case = &*it;
+        const std::u16string& shown = r.arguments[3].text;
+        host.by_name[to_utf8(shown)] = i;
+        if (std::string folded = folded_ascii(shown); !folded.empty()) {
+            host.by_folded_name[std::move(folded)] = i;
         }
     }
-    return ignoring_case;
 }
 
 std::u16string registration_text(const RegisteredFunction& registration, std::size_t index) {
@@ -233,13 +239,18 @@ Value take_result(Host& host, XLOPER12* result, std::string* message) {
         value = error_value(xlerrValue);
     }
     if ((result->xltype & xlbitDLLFree) != 0) {
-        const auto free = entry_point<AutoFree>(host, "xlAutoFree12");
+        const auto free = reinterpret_cast<AutoFree>(host.auto_free);
         if (free != nullptr) {
             free(result);
         }
-        const Locked locked(host.records_lock);
-        ++host.stats.dll_records_returned;
-        host.stats.dll_records_freed += free != nullptr ? 1 : 0;
+        if (RecordLedger* ledger = current_ledger()) {
+            ++ledger->stats.dll_records_returned;
+            ledger->stats.dll_records_freed += free != nullptr ? 1 : 0;
+        } else {
+            const Locked locked(host.records_lock);
+            ++host.stats.dll_records_returned;
+            host.stats.dll_records_freed += free != nullptr ? 1 : 0;
+        }
     } else if ((result->xltype & xlbitXLFree) != 0) {
         // Memory the host handed out, given back inside a result.
         release_host_record(host, result);

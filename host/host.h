@@ -53,9 +53,14 @@ struct Host {
     std::string opened_as;
     std::u16string addin_path;  // xlGetName's answer
     LibraryHandle library = nullptr;
+    Procedure auto_free = nullptr;  // xlAutoFree12, found once: results ask for it at every call
     bool open = false;  // between xlAutoOpen and xlAutoClose
 
     std::vector<RegisteredFunction> registrations;  // every xlfRegister call, in order
+    // The active registrations by the name they show, kept by index_registrations:
+    // formulas look their functions up at every call.
+    std::map<std::string, std::size_t, std::less<>> by_name;         // UTF-8, exactly
+    std::map<std::string, std::size_t, std::less<>> by_folded_name;  // ASCII names, lower case
     std::vector<double> unregistered;         // every xlfUnregister id, in order
     double next_register_id = 1001;
 
@@ -71,6 +76,37 @@ struct Host {
     // xlCoerce calls answered xlretUncalced (how many depends on the threads' timing).
     std::atomic<long> uncalculated_answers{0};
 };
+
+// The record bookkeeping of one calculation thread, kept apart from the host's so that
+// threads calculating at once do not meet at the records lock at every callback.
+struct RecordLedger {
+    RecordStats stats;  // host_blocks_live unused: the live blocks are `blocks`
+    std::vector<FilledRecord> filled;
+    std::map<const void*, RecordStorage> blocks;
+    std::map<int, long> counts;  // callbacks by function number
+};
+
+// While it lives, the records that worksheet functions on this thread take and give
+// back are kept in a ledger of the thread's own, and added to the host's at the end.
+// Only while the callback's controls ask for no more than counting (no copies of calls,
+// no failing functions, no poison); else the host's bookkeeping is used, under its lock.
+// A record filled on one thread is freed on the same one, as Excel asks of
+// thread-safe functions.
+class ThreadRecords {
+public:
+    explicit ThreadRecords(Host& host);
+    ~ThreadRecords();
+    ThreadRecords(const ThreadRecords&) = delete;
+    ThreadRecords& operator=(const ThreadRecords&) = delete;
+
+private:
+    Host& host_;
+    RecordLedger ledger_;
+    RecordLedger* outer_;
+};
+
+// This thread's ledger; null when the host's bookkeeping is used.
+RecordLedger* current_ledger();
 
 // Which formula cells are calculated already, as a calculation thread must know it:
 // it may read only those.
@@ -88,7 +124,7 @@ protected:
 // thread has its own.
 struct CallSite {
     const Sheet* sheet = nullptr;
-    std::optional<CellAddress> caller;
+    std::optional<CellAddress> caller = std::nullopt;
     // On a calculation thread, which cells may be read; null on the main thread, where
     // precedents are calculated before the call.
     const CalculationStatus* status = nullptr;
@@ -130,6 +166,8 @@ Host* active_host();
 
 // The active registration shown under `name` (exactly, else ignoring ASCII case).
 const RegisteredFunction* find_registration(const Host& host, std::string_view name);
+// Brings the names find_registration knows up to date after registrations changed.
+void index_registrations(Host& host);
 // The texts of a registration's arguments (module, procedure, type text, function...).
 std::u16string registration_text(const RegisteredFunction& registration, std::size_t index);
 // True when the type text carries Excel's thread-safe mark "$".

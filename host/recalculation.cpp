@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cfenv>
 #include <deque>
+#include <cstdint>
 #include <exception>
 #include <set>
 #include <string>
@@ -129,45 +130,72 @@ void for_each_formula_cell(const Sheet& sheet, const CellRange& range, F f) {
     }
 }
 
+using JobIndex = std::uint32_t;
+constexpr JobIndex no_job = static_cast<JobIndex>(-1);
+
 // One formula cell of the recalculation.
 struct Job {
     CellAddress address;
-    const Cell* cell = nullptr;
+    Cell* cell = nullptr;
     ParsedFormula parsed;
-    bool thread_safe = true;        // every function it calls is registered thread-safe
-    std::vector<CellRange> read;    // ranges the host reads before calling
-    std::vector<CellRange> passed;  // ranges handed to thread-safe functions as references
-    std::vector<std::size_t> precedents;  // the jobs inside `read`, until linked
+    bool thread_safe = true;  // every function it calls is registered thread-safe
+    // The ranges it reads: first those the host reads before calling (`read_ranges` of
+    // them), then those handed to thread-safe functions as references (U arguments).
+    std::vector<CellRange> ranges;
+    std::size_t read_ranges = 0;
+    // The jobs of the formula cells inside each range, range after range, and where
+    // each range's end among them.
+    std::vector<JobIndex> inside;
+    std::vector<JobIndex> inside_end;
+    JobIndex writer = no_job;  // a formula that may write cells and comes before it
 
     // Under the recalculation's lock:
-    int waiting = 0;                      // precedents not calculated yet
-    std::vector<std::size_t> dependents;  // jobs waiting for this one
-    int stalls = 0;                       // deferrals with nothing left to wait for
+    int waiting = 0;                   // precedents not calculated yet
+    std::vector<JobIndex> deferred;    // jobs that met this one uncalculated
+    int stalls = 0;                    // deferrals with nothing left to wait for
 
     // Written under the lock, read by the calculation threads without it.
     std::atomic<bool> done{false};
+
+    std::size_t range_begin(std::size_t r) const { return r == 0 ? 0 : inside_end[r - 1]; }
 };
 
 // Deferrals with nothing to wait for after which a job is left to the main thread.
 constexpr int max_stalls = 3;
 
+// Ready jobs a calculation thread takes at once, at most. Neighbouring formulas sit
+// side by side in memory; taken together, their cells are written by one thread and
+// the cache lines they share stay with it.
+constexpr std::size_t max_taken = 64;
+
+// Formulas are read in chunks, each by whichever thread takes it; that thread also
+// frees what it allocated for them, so that no thread frees into another's heap.
+constexpr std::size_t chunk = 256;
+
 class Recalculation final : public CalculationStatus {
 public:
     Recalculation(Host& host, Sheet& sheet, CalculationThreads& threads);
     void run(CalculationThreads& threads);
+    void release(CalculationThreads& threads);
     bool calculated(const CellRange& range) const override;
 
 private:
+    friend class JobStatus;
     using Functions = std::unordered_map<std::string, const RegisteredFunction*>;
     void analyse(Job& job, Functions& functions) const;
     void follow_writers();
-    void collect(const Expression& e, bool passed_as_reference, Job& job, Functions& functions) const;
+    void link();
+    void collect(const Expression& e, bool passed_as_reference, Job& job, std::vector<CellRange>& passed,
+                 Functions& functions) const;
     // Calls f(index) for the job of each formula cell inside `range`, in reading order.
     template <class F>
     void for_each_job(const CellRange& range, F f) const;
-    std::size_t index_of(const Job& job) const { return static_cast<std::size_t>(&job - jobs_.data()); }
-    bool calculate(Job& job, const CalculationStatus* status);
-    void work();
+    JobIndex index_of(const Job& job) const { return static_cast<JobIndex>(&job - jobs_.data()); }
+    // Calls f(index) for each job that waits for `job` since the jobs were linked.
+    template <class F>
+    void for_each_dependent(const Job& job, F f) const;
+    bool calculate(Job& job, bool on_calculation_thread);
+    void work(int threads);
     void complete(Job& job);
     void defer(Job& job);
     void make_ready(Job& job);
@@ -175,113 +203,108 @@ private:
     Host& host_;
     Sheet& sheet_;
     std::vector<Job> jobs_;  // in reading order, one for each cell that held a formula
+    std::vector<int> chunk_owner_;  // the thread that read each chunk of jobs
+    // Who waits for whom, as linked before the recalculation starts: the dependents of
+    // job j are dependents_[dependents_begin_[j] .. dependents_begin_[j + 1]).
+    std::vector<JobIndex> dependents_begin_;
+    std::vector<JobIndex> dependents_;
 
     Mutex mutex_;
     Condition changed_;
-    std::deque<std::size_t> ready_;   // thread-safe jobs whose precedents are calculated
-    std::set<std::size_t> ready_main_;  // the others, in reading order
-    int running_ = 0;                 // jobs being calculated on the calculation threads
+    std::deque<JobIndex> ready_;   // thread-safe jobs whose precedents are calculated
+    std::set<JobIndex> ready_main_;  // the others, in reading order
+    int running_ = 0;              // jobs being calculated on the calculation threads
+};
+
+// What a job's formula may read while it runs on a calculation thread: its ranges are
+// known, and so are the formula cells inside them.
+class JobStatus final : public CalculationStatus {
+public:
+    JobStatus(const Recalculation& recalculation, const Job& job) : recalculation_(recalculation), job_(job) {}
+    bool calculated(const CellRange& range) const override {
+        for (std::size_t r = 0; r < job_.ranges.size(); ++r) {
+            if (job_.ranges[r] == range) {
+                for (std::size_t i = job_.range_begin(r); i < job_.inside_end[r]; ++i) {
+                    if (!recalculation_.jobs_[job_.inside[i]].done.load(std::memory_order_acquire)) {
+                        return false;
+                    }
+                }
+                return true;
+            }
+        }
+        return recalculation_.calculated(range);  // a reference the add-in made itself
+    }
+
+private:
+    const Recalculation& recalculation_;
+    const Job& job_;
 };
 
 Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threads) : host_(host), sheet_(sheet) {
-    std::size_t count = 0;
+    std::vector<std::pair<CellAddress, Cell*>> formulas;
     for (auto& [address, cell] : sheet.cells) {
         if (!cell.formula.empty()) {
-            if (cell.state != CellState::evaluating) {
-                cell.state = CellState::pending;
-            }
-            ++count;
+            formulas.emplace_back(address, &cell);
         }
     }
-    jobs_ = std::vector<Job>(count);
-    auto job = jobs_.begin();
-    for (const auto& [address, cell] : sheet.cells) {
-        if (!cell.formula.empty()) {
-            job->address = address;
-            job->cell = &cell;
-            ++job;
-        }
+    jobs_ = std::vector<Job>(formulas.size());
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        jobs_[i].address = formulas[i].first;
+        jobs_[i].cell = formulas[i].second;
     }
     // Reading the formulas is work for all threads, taken in chunks so that a thread that
     // starts late takes fewer; linking them is work for one.
-    constexpr std::size_t chunk = 256;
+    chunk_owner_.assign((jobs_.size() + chunk - 1) / chunk, 0);
     std::atomic<std::size_t> next{0};
-    threads.run([&](int) {
+    threads.run([&](int thread) {
         Functions functions;
-        for (std::size_t first; (first = next.fetch_add(chunk)) < jobs_.size();) {
-            for (std::size_t i = first; i < std::min(first + chunk, jobs_.size()); ++i) {
+        for (std::size_t c; (c = next.fetch_add(1)) < chunk_owner_.size();) {
+            chunk_owner_[c] = thread;
+            for (std::size_t i = c * chunk; i < std::min((c + 1) * chunk, jobs_.size()); ++i) {
+                Cell& cell = *jobs_[i].cell;
+                if (cell.state != CellState::evaluating) {
+                    cell.state = CellState::pending;
+                }
                 analyse(jobs_[i], functions);
             }
         }
     });
     follow_writers();
-    for (Job& dependent : jobs_) {
-        for (std::size_t precedent : dependent.precedents) {
-            jobs_[precedent].dependents.push_back(index_of(dependent));
-        }
-        dependent.waiting = static_cast<int>(dependent.precedents.size());
-        dependent.precedents = {};
-        if (dependent.waiting == 0) {
-            make_ready(dependent);
-        }
-    }
-}
-
-// A function not registered thread-safe may write cells (loadCmp, X_Y and Y_X do), which
-// formulas after it in reading order read as they would in a recalculation in reading
-// order: each of those waits for the last such formula before it, unless that one
-// needs it first (it is among its precedents, direct or not). Waiting only for what is
-// not already a precedent adds no cycle.
-void Recalculation::follow_writers() {
-    constexpr std::size_t none = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> marked(jobs_.size(), none);  // the writer whose precedent a job is
-    std::size_t writer = none;
-    std::vector<std::size_t> stack;
-    for (std::size_t j = 0; j < jobs_.size(); ++j) {
-        if (writer != none && marked[j] != writer) {
-            jobs_[j].precedents.push_back(writer);
-        }
-        if (jobs_[j].thread_safe) {
-            continue;
-        }
-        writer = j;
-        stack.assign(jobs_[j].precedents.begin(), jobs_[j].precedents.end());
-        while (!stack.empty()) {
-            const std::size_t p = stack.back();
-            stack.pop_back();
-            if (marked[p] != writer) {
-                marked[p] = writer;
-                stack.insert(stack.end(), jobs_[p].precedents.begin(), jobs_[p].precedents.end());
-            }
-        }
-    }
+    link();
 }
 
 // Reads the job's formula: what it calls, which ranges it reads and which formula cells
 // lie in them.
 void Recalculation::analyse(Job& job, Functions& functions) const {
     job.parsed = parse_formula(job.cell->formula);
+    std::vector<CellRange> passed;
     if (job.parsed.error.empty()) {
-        collect(job.parsed.expression, false, job, functions);
+        collect(job.parsed.expression, false, job, passed, functions);
     }
-    if (!job.thread_safe) {
+    if (job.thread_safe) {
+        job.read_ranges = job.ranges.size();
+        job.ranges.insert(job.ranges.end(), passed.begin(), passed.end());
+    } else {
         // The main thread calculates whatever a formula reaches before calling.
-        job.read.insert(job.read.end(), job.passed.begin(), job.passed.end());
-        job.passed.clear();
+        job.ranges.insert(job.ranges.end(), passed.begin(), passed.end());
+        job.read_ranges = job.ranges.size();
     }
-    for (const CellRange& range : job.read) {
-        for_each_job(range, [&](std::size_t precedent) { job.precedents.push_back(precedent); });
+    job.inside_end.reserve(job.ranges.size());
+    for (const CellRange& range : job.ranges) {
+        for_each_job(range, [&](JobIndex j) { job.inside.push_back(j); });
+        job.inside_end.push_back(static_cast<JobIndex>(job.inside.size()));
     }
 }
 
-void Recalculation::collect(const Expression& e, bool passed_as_reference, Job& job, Functions& functions) const {
+void Recalculation::collect(const Expression& e, bool passed_as_reference, Job& job, std::vector<CellRange>& passed,
+                            Functions& functions) const {
     if (e.kind == Expression::Kind::reference) {
-        (passed_as_reference ? job.passed : job.read).push_back(e.range);
+        (passed_as_reference ? passed : job.ranges).push_back(e.range);
         return;
     }
     if (e.kind != Expression::Kind::call) {
         for (const Expression& operand : e.operands) {
-            collect(operand, false, job, functions);
+            collect(operand, false, job, passed, functions);
         }
         return;
     }
@@ -300,7 +323,74 @@ void Recalculation::collect(const Expression& e, bool passed_as_reference, Job& 
         const Expression& operand = e.operands[i];
         const bool reference = safe && i + 1 < letters.size() && letters[i + 1] == u'U' &&
                                operand.kind == Expression::Kind::reference;
-        collect(operand, reference, job, functions);
+        collect(operand, reference, job, passed, functions);
+    }
+}
+
+// The precedents of a job: the formula cells in what it reads, and the writer before it.
+template <class F>
+void for_each_precedent(const Job& job, F f) {
+    const std::size_t read_end = job.read_ranges == 0 ? 0 : job.inside_end[job.read_ranges - 1];
+    for (std::size_t i = 0; i < read_end; ++i) {
+        f(job.inside[i]);
+    }
+    if (job.writer != no_job) {
+        f(job.writer);
+    }
+}
+
+// A function not registered thread-safe may write cells (loadCmp, X_Y and Y_X do), which
+// formulas after it in reading order read as they would in a recalculation in reading
+// order: each of those waits for the last such formula before it, unless that one
+// needs it first (it is among its precedents, direct or not). Waiting only for what is
+// not already a precedent adds no cycle.
+void Recalculation::follow_writers() {
+    std::vector<JobIndex> marked(jobs_.size(), no_job);  // the writer whose precedent a job is
+    JobIndex writer = no_job;
+    std::vector<JobIndex> stack;
+    for (JobIndex j = 0; j < jobs_.size(); ++j) {
+        if (writer != no_job && marked[j] != writer) {
+            jobs_[j].writer = writer;
+        }
+        if (jobs_[j].thread_safe) {
+            continue;
+        }
+        writer = j;
+        stack.clear();
+        for_each_precedent(jobs_[j], [&](JobIndex p) { stack.push_back(p); });
+        while (!stack.empty()) {
+            const JobIndex p = stack.back();
+            stack.pop_back();
+            if (marked[p] != writer) {
+                marked[p] = writer;
+                for_each_precedent(jobs_[p], [&](JobIndex q) { stack.push_back(q); });
+            }
+        }
+    }
+}
+
+// Turns every job's precedents into the dependents of those precedents, counted first
+// and then laid out in one array.
+void Recalculation::link() {
+    dependents_begin_.assign(jobs_.size() + 1, 0);
+    for (const Job& job : jobs_) {
+        for_each_precedent(job, [&](JobIndex p) { ++dependents_begin_[p + 1]; });
+    }
+    for (std::size_t j = 0; j < jobs_.size(); ++j) {
+        dependents_begin_[j + 1] += dependents_begin_[j];
+    }
+    dependents_.resize(dependents_begin_.back());
+    std::vector<JobIndex> filled(dependents_begin_.begin(), dependents_begin_.end() - 1);
+    for (Job& job : jobs_) {
+        int waiting = 0;
+        for_each_precedent(job, [&](JobIndex p) {
+            dependents_[filled[p]++] = index_of(job);
+            ++waiting;
+        });
+        job.waiting = waiting;
+        if (waiting == 0) {
+            make_ready(job);
+        }
     }
 }
 
@@ -310,14 +400,22 @@ void Recalculation::for_each_job(const CellRange& range, F f) const {
         const auto found = std::lower_bound(jobs_.begin(), jobs_.end(), a,
                                             [](const Job& j, CellAddress b) { return j.address < b; });
         if (found != jobs_.end() && found->address == a) {
-            f(static_cast<std::size_t>(found - jobs_.begin()));
+            f(static_cast<JobIndex>(found - jobs_.begin()));
         }
     });
 }
 
+template <class F>
+void Recalculation::for_each_dependent(const Job& job, F f) const {
+    const JobIndex j = index_of(job);
+    for (JobIndex i = dependents_begin_[j]; i < dependents_begin_[j + 1]; ++i) {
+        f(dependents_[i]);
+    }
+}
+
 bool Recalculation::calculated(const CellRange& range) const {
     bool all = true;
-    for_each_job(range, [&](std::size_t j) { all = all && jobs_[j].done.load(std::memory_order_acquire); });
+    for_each_job(range, [&](JobIndex j) { all = all && jobs_[j].done.load(std::memory_order_acquire); });
     return all;
 }
 
@@ -329,12 +427,13 @@ void Recalculation::make_ready(Job& job) {
     }
 }
 
-bool Recalculation::calculate(Job& job, const CalculationStatus* status) {
+bool Recalculation::calculate(Job& job, bool on_calculation_thread) {
+    const JobStatus status(*this, job);
     try {
-        return calculate_cell(host_, sheet_, job.address, status, &job.parsed);
+        return calculate_cell(host_, sheet_, job.address, on_calculation_thread ? &status : nullptr, &job.parsed);
     } catch (const std::exception& e) {
         // Out of memory, most likely: the cell shows it rather than the host failing.
-        Cell& cell = sheet_.cells.find(job.address)->second;
+        Cell& cell = *job.cell;
         cell.value = error_value(xlerrValue);
         cell.message = std::string("the calculation failed: ") + e.what();
         cell.state = CellState::done;
@@ -346,13 +445,17 @@ bool Recalculation::calculate(Job& job, const CalculationStatus* status) {
 void Recalculation::complete(Job& job) {
     job.done.store(true, std::memory_order_release);
     bool woken = false;
-    for (std::size_t d : job.dependents) {
+    const auto wake = [&](JobIndex d) {
         if (--jobs_[d].waiting == 0) {
             make_ready(jobs_[d]);
             woken = true;
         }
+    };
+    for_each_dependent(job, wake);
+    for (JobIndex d : job.deferred) {
+        wake(d);
     }
-    job.dependents.clear();
+    job.deferred.clear();
     if (woken) {
         changed_.notify_all();
     }
@@ -361,15 +464,11 @@ void Recalculation::complete(Job& job) {
 // Under the lock: the job met an uncalculated cell. It waits now for every formula cell
 // it may read, the ranges it hands over as references included.
 void Recalculation::defer(Job& job) {
-    for (const auto* ranges : {&job.read, &job.passed}) {
-        for (const CellRange& range : *ranges) {
-            for_each_job(range, [&](std::size_t j) {
-                Job& precedent = jobs_[j];
-                if (!precedent.done.load(std::memory_order_relaxed)) {
-                    precedent.dependents.push_back(index_of(job));
-                    ++job.waiting;
-                }
-            });
+    for (JobIndex j : job.inside) {
+        Job& precedent = jobs_[j];
+        if (!precedent.done.load(std::memory_order_relaxed)) {
+            precedent.deferred.push_back(index_of(job));
+            ++job.waiting;
         }
     }
     // The cell it met may have been calculated meanwhile; a job that keeps meeting
@@ -380,24 +479,33 @@ void Recalculation::defer(Job& job) {
     }
 }
 
-void Recalculation::work() {
+// Takes ready jobs in runs of neighbours, so that the threads meet at the lock once per
+// run rather than twice per formula, but leaves the others their share.
+void Recalculation::work(int threads) {
+    const ThreadRecords records(host_);
+    std::vector<JobIndex> taken;
+    std::vector<bool> calculated;
     mutex_.lock();
     for (;;) {
         if (!ready_.empty()) {
-            Job& job = jobs_[ready_.front()];
-            ready_.pop_front();
+            const std::size_t share = ready_.size() / (2 * static_cast<std::size_t>(threads));
+            const std::size_t count = std::clamp<std::size_t>(share, 1, max_taken);
+            taken.assign(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(count));
+            ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(count));
             ++running_;
             mutex_.unlock();
-            const bool calculated = calculate(job, this);
-            if (calculated) {
-                job.parsed = {};  // freed here, on this thread, rather than all at the end
+            calculated.clear();
+            for (JobIndex j : taken) {
+                calculated.push_back(calculate(jobs_[j], true));
             }
             mutex_.lock();
             --running_;
-            if (calculated) {
-                complete(job);
-            } else {
-                defer(job);
+            for (std::size_t i = 0; i < taken.size(); ++i) {
+                if (calculated[i]) {
+                    complete(jobs_[taken[i]]);
+                } else {
+                    defer(jobs_[taken[i]]);
+                }
             }
             if (running_ == 0 && ready_.empty()) {
                 changed_.notify_all();
@@ -412,7 +520,7 @@ void Recalculation::work() {
 }
 
 void Recalculation::run(CalculationThreads& threads) {
-    const std::function<void(int)> body = [this](int) { work(); };
+    const std::function<void(int)> body = [this, &threads](int) { work(threads.count()); };
     for (;;) {
         if (!ready_.empty()) {
             threads.run(body);
@@ -424,7 +532,7 @@ void Recalculation::run(CalculationThreads& threads) {
         // while the calculation threads wait; it may make more of them ready.
         Job& job = jobs_[*ready_main_.begin()];
         ready_main_.erase(ready_main_.begin());
-        calculate(job, nullptr);
+        calculate(job, false);
         const Locked locked(mutex_);
         complete(job);
     }
@@ -432,9 +540,27 @@ void Recalculation::run(CalculationThreads& threads) {
     // reading order and stops at the cycles.
     for (Job& job : jobs_) {
         if (!job.done.load(std::memory_order_relaxed)) {
-            calculate(job, nullptr);
+            calculate(job, false);
         }
     }
+}
+
+// Each thread frees what it allocated while reading its chunks.
+void Recalculation::release(CalculationThreads& threads) {
+    threads.run([&](int thread) {
+        for (std::size_t c = 0; c < chunk_owner_.size(); ++c) {
+            if (chunk_owner_[c] != thread) {
+                continue;
+            }
+            for (std::size_t i = c * chunk; i < std::min((c + 1) * chunk, jobs_.size()); ++i) {
+                Job& job = jobs_[i];
+                job.parsed = {};
+                job.ranges = {};
+                job.inside = {};
+                job.inside_end = {};
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -442,6 +568,7 @@ void Recalculation::run(CalculationThreads& threads) {
 void recalculate(Host& host, Sheet& sheet, CalculationThreads& threads) {
     Recalculation recalculation(host, sheet, threads);
     recalculation.run(threads);
+    recalculation.release(threads);
 }
 
 void recalculate(Host& host, Sheet& sheet) {
