@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <deque>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <new>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -48,19 +52,45 @@ CalculationThreads::~CalculationThreads() {
     threads_.clear();  // joins them
 }
 
+namespace {
+
+// Waits for `done()` a little while without sleeping. A recalculation hands its threads
+// several short runs in a row; a thread woken from sleep starts tens of microseconds
+// late, a spinning one at once.
+template <class Done>
+void spin_briefly(Done done) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto spin = std::chrono::microseconds(200);
+    const auto until = Clock::now() + spin;
+    while (!done() && Clock::now() < until) {
+        for (int i = 0; i < 16 && !done(); ++i) {
+#if defined(__i386__) || defined(__x86_64__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+}
+
+}  // namespace
+
 void CalculationThreads::serve(int index) {
     long seen = 0;
     mutex_.lock();
     ++started_;
     changed_.notify_all();
     for (;;) {
-        while (generation_ == seen && !closing_) {
+        if (generation_.load(std::memory_order_relaxed) == seen && !closing_) {
+            mutex_.unlock();
+            spin_briefly([&] { return generation_.load(std::memory_order_relaxed) != seen; });
+            mutex_.lock();
+        }
+        while (generation_.load(std::memory_order_relaxed) == seen && !closing_) {
             changed_.wait(mutex_);
         }
         if (closing_) {
             break;
         }
-        seen = generation_;
+        seen = generation_.load(std::memory_order_relaxed);
         const std::function<void(int)>* body = body_;
         mutex_.unlock();
         std::exception_ptr failed;
@@ -73,7 +103,7 @@ void CalculationThreads::serve(int index) {
         if (failed && !failure_) {
             failure_ = failed;
         }
-        if (--busy_ == 0) {
+        if (busy_.fetch_sub(1, std::memory_order_relaxed) == 1) {
             changed_.notify_all();
         }
     }
@@ -83,8 +113,8 @@ void CalculationThreads::serve(int index) {
 void CalculationThreads::run(const std::function<void(int)>& body) {
     mutex_.lock();
     body_ = &body;
-    busy_ = count_ - 1;
-    ++generation_;
+    busy_.store(count_ - 1, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_relaxed);
     changed_.notify_all();
     mutex_.unlock();
     std::exception_ptr failed;
@@ -93,8 +123,9 @@ void CalculationThreads::run(const std::function<void(int)>& body) {
     } catch (...) {
         failed = std::current_exception();
     }
+    spin_briefly([&] { return busy_.load(std::memory_order_relaxed) == 0; });
     mutex_.lock();
-    while (busy_ > 0) {
+    while (busy_.load(std::memory_order_relaxed) > 0) {
         changed_.wait(mutex_);
     }
     body_ = nullptr;
@@ -135,7 +166,6 @@ constexpr JobIndex no_job = static_cast<JobIndex>(-1);
 
 // One formula cell of the recalculation.
 struct Job {
-    CellAddress address;
     Cell* cell = nullptr;
     ParsedFormula parsed;
     bool thread_safe = true;  // every function it calls is registered thread-safe
@@ -147,10 +177,7 @@ struct Job {
     // each range's end among them.
     std::vector<JobIndex> inside;
     std::vector<JobIndex> inside_end;
-    JobIndex writer = no_job;  // a formula that may write cells and comes before it
-
     // Under the recalculation's lock:
-    int waiting = 0;                   // precedents not calculated yet
     std::vector<JobIndex> deferred;    // jobs that met this one uncalculated
     int stalls = 0;                    // deferrals with nothing left to wait for
 
@@ -175,6 +202,9 @@ constexpr std::size_t chunk = 256;
 class Recalculation final : public CalculationStatus {
 public:
     Recalculation(Host& host, Sheet& sheet, CalculationThreads& threads);
+    ~Recalculation();
+    Recalculation(const Recalculation&) = delete;
+    Recalculation& operator=(const Recalculation&) = delete;
     void run(CalculationThreads& threads);
     void release(CalculationThreads& threads);
     bool calculated(const CellRange& range) const override;
@@ -182,11 +212,15 @@ public:
 private:
     friend class JobStatus;
     using Functions = std::unordered_map<std::string, const RegisteredFunction*>;
-    void analyse(Job& job, Functions& functions) const;
+    void analyse(JobIndex j, Functions& functions, std::vector<std::pair<JobIndex, JobIndex>>& edges);
     void follow_writers();
     void link();
     void collect(const Expression& e, bool passed_as_reference, Job& job, std::vector<CellRange>& passed,
                  Functions& functions) const;
+    // Calls f(index) for each precedent of job j: the formula cells in what it reads,
+    // and the writer before it.
+    template <class F>
+    void for_each_precedent(JobIndex j, F f) const;
     // Calls f(index) for the job of each formula cell inside `range`, in reading order.
     template <class F>
     void for_each_job(const CellRange& range, F f) const;
@@ -198,12 +232,26 @@ private:
     void work(int threads);
     void complete(Job& job);
     void defer(Job& job);
-    void make_ready(Job& job);
+    void make_ready(JobIndex j);
 
     Host& host_;
     Sheet& sheet_;
-    std::vector<Job> jobs_;  // in reading order, one for each cell that held a formula
-    std::vector<int> chunk_owner_;  // the thread that read each chunk of jobs
+    // The formula cells in reading order, and a job for each. The jobs' lives begin and
+    // end on the threads that read their chunks: on one thread alone, constructing and
+    // destroying them would be a serial walk through megabytes.
+    std::vector<CellAddress> addresses_;
+    std::unique_ptr<std::byte[]> storage_;
+    std::span<Job> jobs_;
+    static constexpr int no_owner = -1;
+    std::vector<int> chunk_owner_;  // the thread that read each chunk of jobs, while they live
+    // What linking needs of each job, side by side rather than spread over the jobs: the
+    // precedents found in each chunk's ranges (precedent, dependent), whether it calls
+    // only thread-safe functions, the formula that may write cells before it, and how
+    // many precedents it waits for (under the lock once the recalculation runs).
+    std::vector<std::vector<std::pair<JobIndex, JobIndex>>> read_edges_;
+    std::vector<char> thread_safe_;
+    std::vector<JobIndex> writer_;
+    std::vector<int> waiting_;
     // Who waits for whom, as linked before the recalculation starts: the dependents of
     // job j are dependents_[dependents_begin_[j] .. dependents_begin_[j + 1]).
     std::vector<JobIndex> dependents_begin_;
@@ -241,31 +289,38 @@ private:
 };
 
 Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threads) : host_(host), sheet_(sheet) {
-    std::vector<std::pair<CellAddress, Cell*>> formulas;
+    std::vector<Cell*> cells;
     for (auto& [address, cell] : sheet.cells) {
         if (!cell.formula.empty()) {
-            formulas.emplace_back(address, &cell);
+            addresses_.push_back(address);
+            cells.push_back(&cell);
         }
     }
-    jobs_ = std::vector<Job>(formulas.size());
-    for (std::size_t i = 0; i < formulas.size(); ++i) {
-        jobs_[i].address = formulas[i].first;
-        jobs_[i].cell = formulas[i].second;
-    }
+    storage_ = std::make_unique_for_overwrite<std::byte[]>(cells.size() * sizeof(Job));
+    jobs_ = std::span<Job>(reinterpret_cast<Job*>(storage_.get()), cells.size());
     // Reading the formulas is work for all threads, taken in chunks so that a thread that
     // starts late takes fewer; linking them is work for one.
-    chunk_owner_.assign((jobs_.size() + chunk - 1) / chunk, 0);
+    chunk_owner_.assign((jobs_.size() + chunk - 1) / chunk, no_owner);
+    read_edges_.resize(chunk_owner_.size());
+    thread_safe_.assign(jobs_.size(), 0);
+    writer_.assign(jobs_.size(), no_job);
+    waiting_.assign(jobs_.size(), 0);
     std::atomic<std::size_t> next{0};
     threads.run([&](int thread) {
         Functions functions;
         for (std::size_t c; (c = next.fetch_add(1)) < chunk_owner_.size();) {
+            const std::size_t end = std::min((c + 1) * chunk, jobs_.size());
+            for (std::size_t i = c * chunk; i < end; ++i) {
+                new (&jobs_[i]) Job{};
+                jobs_[i].cell = cells[i];
+            }
             chunk_owner_[c] = thread;
-            for (std::size_t i = c * chunk; i < std::min((c + 1) * chunk, jobs_.size()); ++i) {
+            for (std::size_t i = c * chunk; i < end; ++i) {
                 Cell& cell = *jobs_[i].cell;
                 if (cell.state != CellState::evaluating) {
                     cell.state = CellState::pending;
                 }
-                analyse(jobs_[i], functions);
+                analyse(static_cast<JobIndex>(i), functions, read_edges_[c]);
             }
         }
     });
@@ -273,9 +328,21 @@ Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threa
     link();
 }
 
+Recalculation::~Recalculation() {
+    // Jobs that release() did not end, when the recalculation stopped on an exception.
+    for (std::size_t c = 0; c < chunk_owner_.size(); ++c) {
+        if (chunk_owner_[c] != no_owner) {
+            for (std::size_t i = c * chunk; i < std::min((c + 1) * chunk, jobs_.size()); ++i) {
+                jobs_[i].~Job();
+            }
+        }
+    }
+}
+
 // Reads the job's formula: what it calls, which ranges it reads and which formula cells
 // lie in them.
-void Recalculation::analyse(Job& job, Functions& functions) const {
+void Recalculation::analyse(JobIndex j, Functions& functions, std::vector<std::pair<JobIndex, JobIndex>>& edges) {
+    Job& job = jobs_[j];
     job.parsed = parse_formula(job.cell->formula);
     std::vector<CellRange> passed;
     if (job.parsed.error.empty()) {
@@ -290,10 +357,17 @@ void Recalculation::analyse(Job& job, Functions& functions) const {
         job.read_ranges = job.ranges.size();
     }
     job.inside_end.reserve(job.ranges.size());
-    for (const CellRange& range : job.ranges) {
-        for_each_job(range, [&](JobIndex j) { job.inside.push_back(j); });
+    for (std::size_t r = 0; r < job.ranges.size(); ++r) {
+        for_each_job(job.ranges[r], [&](JobIndex p) {
+            job.inside.push_back(p);
+            if (r < job.read_ranges) {
+                edges.emplace_back(p, j);
+            }
+        });
         job.inside_end.push_back(static_cast<JobIndex>(job.inside.size()));
     }
+    thread_safe_[j] = job.thread_safe ? 1 : 0;
+    waiting_[j] = static_cast<int>(job.read_ranges == 0 ? 0 : job.inside_end[job.read_ranges - 1]);
 }
 
 void Recalculation::collect(const Expression& e, bool passed_as_reference, Job& job, std::vector<CellRange>& passed,
@@ -327,15 +401,15 @@ void Recalculation::collect(const Expression& e, bool passed_as_reference, Job& 
     }
 }
 
-// The precedents of a job: the formula cells in what it reads, and the writer before it.
 template <class F>
-void for_each_precedent(const Job& job, F f) {
+void Recalculation::for_each_precedent(JobIndex j, F f) const {
+    const Job& job = jobs_[j];
     const std::size_t read_end = job.read_ranges == 0 ? 0 : job.inside_end[job.read_ranges - 1];
     for (std::size_t i = 0; i < read_end; ++i) {
         f(job.inside[i]);
     }
-    if (job.writer != no_job) {
-        f(job.writer);
+    if (writer_[j] != no_job) {
+        f(writer_[j]);
     }
 }
 
@@ -350,20 +424,21 @@ void Recalculation::follow_writers() {
     std::vector<JobIndex> stack;
     for (JobIndex j = 0; j < jobs_.size(); ++j) {
         if (writer != no_job && marked[j] != writer) {
-            jobs_[j].writer = writer;
+            writer_[j] = writer;
+            ++waiting_[j];
         }
-        if (jobs_[j].thread_safe) {
+        if (thread_safe_[j] != 0) {
             continue;
         }
         writer = j;
         stack.clear();
-        for_each_precedent(jobs_[j], [&](JobIndex p) { stack.push_back(p); });
+        for_each_precedent(j, [&](JobIndex p) { stack.push_back(p); });
         while (!stack.empty()) {
             const JobIndex p = stack.back();
             stack.pop_back();
             if (marked[p] != writer) {
                 marked[p] = writer;
-                for_each_precedent(jobs_[p], [&](JobIndex q) { stack.push_back(q); });
+                for_each_precedent(p, [&](JobIndex q) { stack.push_back(q); });
             }
         }
     }
@@ -373,23 +448,35 @@ void Recalculation::follow_writers() {
 // and then laid out in one array.
 void Recalculation::link() {
     dependents_begin_.assign(jobs_.size() + 1, 0);
-    for (const Job& job : jobs_) {
-        for_each_precedent(job, [&](JobIndex p) { ++dependents_begin_[p + 1]; });
+    for (const auto& edges : read_edges_) {
+        for (const auto& [precedent, dependent] : edges) {
+            ++dependents_begin_[precedent + 1];
+        }
+    }
+    for (JobIndex writer : writer_) {
+        if (writer != no_job) {
+            ++dependents_begin_[writer + 1];
+        }
     }
     for (std::size_t j = 0; j < jobs_.size(); ++j) {
         dependents_begin_[j + 1] += dependents_begin_[j];
     }
     dependents_.resize(dependents_begin_.back());
     std::vector<JobIndex> filled(dependents_begin_.begin(), dependents_begin_.end() - 1);
-    for (Job& job : jobs_) {
-        int waiting = 0;
-        for_each_precedent(job, [&](JobIndex p) {
-            dependents_[filled[p]++] = index_of(job);
-            ++waiting;
-        });
-        job.waiting = waiting;
-        if (waiting == 0) {
-            make_ready(job);
+    for (const auto& edges : read_edges_) {
+        for (const auto& [precedent, dependent] : edges) {
+            dependents_[filled[precedent]++] = dependent;
+        }
+    }
+    for (JobIndex j = 0; j < jobs_.size(); ++j) {
+        if (writer_[j] != no_job) {
+            dependents_[filled[writer_[j]]++] = j;
+        }
+    }
+    read_edges_ = {};
+    for (JobIndex j = 0; j < jobs_.size(); ++j) {
+        if (waiting_[j] == 0) {
+            make_ready(j);
         }
     }
 }
@@ -397,10 +484,9 @@ void Recalculation::link() {
 template <class F>
 void Recalculation::for_each_job(const CellRange& range, F f) const {
     for_each_formula_cell(sheet_, range, [&](CellAddress a) {
-        const auto found = std::lower_bound(jobs_.begin(), jobs_.end(), a,
-                                            [](const Job& j, CellAddress b) { return j.address < b; });
-        if (found != jobs_.end() && found->address == a) {
-            f(static_cast<JobIndex>(found - jobs_.begin()));
+        const auto found = std::lower_bound(addresses_.begin(), addresses_.end(), a);
+        if (found != addresses_.end() && *found == a) {
+            f(static_cast<JobIndex>(found - addresses_.begin()));
         }
     });
 }
@@ -419,18 +505,19 @@ bool Recalculation::calculated(const CellRange& range) const {
     return all;
 }
 
-void Recalculation::make_ready(Job& job) {
-    if (job.thread_safe) {
-        ready_.push_back(index_of(job));
+void Recalculation::make_ready(JobIndex j) {
+    if (thread_safe_[j] != 0) {
+        ready_.push_back(j);
     } else {
-        ready_main_.insert(index_of(job));
+        ready_main_.insert(j);
     }
 }
 
 bool Recalculation::calculate(Job& job, bool on_calculation_thread) {
     const JobStatus status(*this, job);
     try {
-        return calculate_cell(host_, sheet_, job.address, on_calculation_thread ? &status : nullptr, &job.parsed);
+        return calculate_cell(host_, sheet_, addresses_[index_of(job)], on_calculation_thread ? &status : nullptr,
+                              &job.parsed);
     } catch (const std::exception& e) {
         // Out of memory, most likely: the cell shows it rather than the host failing.
         Cell& cell = *job.cell;
@@ -446,8 +533,8 @@ void Recalculation::complete(Job& job) {
     job.done.store(true, std::memory_order_release);
     bool woken = false;
     const auto wake = [&](JobIndex d) {
-        if (--jobs_[d].waiting == 0) {
-            make_ready(jobs_[d]);
+        if (--waiting_[d] == 0) {
+            make_ready(d);
             woken = true;
         }
     };
@@ -468,13 +555,13 @@ void Recalculation::defer(Job& job) {
         Job& precedent = jobs_[j];
         if (!precedent.done.load(std::memory_order_relaxed)) {
             precedent.deferred.push_back(index_of(job));
-            ++job.waiting;
+            ++waiting_[index_of(job)];
         }
     }
     // The cell it met may have been calculated meanwhile; a job that keeps meeting
     // cells it cannot name is left to the main thread.
-    if (job.waiting == 0 && ++job.stalls <= max_stalls) {
-        make_ready(job);
+    if (waiting_[index_of(job)] == 0 && ++job.stalls <= max_stalls) {
+        make_ready(index_of(job));
         changed_.notify_all();
     }
 }
@@ -549,18 +636,14 @@ void Recalculation::run(CalculationThreads& threads) {
 void Recalculation::release(CalculationThreads& threads) {
     threads.run([&](int thread) {
         for (std::size_t c = 0; c < chunk_owner_.size(); ++c) {
-            if (chunk_owner_[c] != thread) {
-                continue;
-            }
-            for (std::size_t i = c * chunk; i < std::min((c + 1) * chunk, jobs_.size()); ++i) {
-                Job& job = jobs_[i];
-                job.parsed = {};
-                job.ranges = {};
-                job.inside = {};
-                job.inside_end = {};
+            if (chunk_owner_[c] == thread) {
+                for (std::size_t i = c * chunk; i < std::min((c + 1) * chunk, jobs_.size()); ++i) {
+                    jobs_[i].~Job();
+                }
             }
         }
     });
+    chunk_owner_.assign(chunk_owner_.size(), no_owner);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // while the calculation threads wait.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -39,8 +40,9 @@ private:
     Condition changed_;
     const std::function<void(int)>* body_ = nullptr;
     int started_ = 0;      // started threads that run
-    long generation_ = 0;  // one more for each run
-    int busy_ = 0;         // started threads still in the current run
+    // Changed under the lock; read without it by threads that spin before they wait.
+    std::atomic<long> generation_{0};  // one more for each run
+    std::atomic<int> busy_{0};         // started threads still in the current run
     bool closing_ = false;
     std::exception_ptr failure_;  // thrown by a body of the current run
     std::vector<std::unique_ptr<Thread>> threads_;
