@@ -263,12 +263,17 @@ bool calculate_into(Calculation& outer, CellAddress address, Cell& cell, const P
 bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, const CalculationStatus* status,
                     const ParsedFormula* parsed) {
     const auto found = sheet.cells.find(address);
-    if (found == sheet.cells.end() || found->second.state != CellState::pending) {
+    return found == sheet.cells.end() || calculate_cell(host, sheet, address, found->second, status, parsed);
+}
+
+bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, Cell& cell, const CalculationStatus* status,
+                    const ParsedFormula* parsed) {
+    if (cell.state != CellState::pending) {
         return true;
     }
     int depth = 0;
     Calculation c{host, sheet, std::nullopt, depth, {}, status};
-    return calculate_into(c, address, found->second, parsed);
+    return calculate_into(c, address, cell, parsed);
 }
 
 Evaluation evaluate_formula(Host& host, Sheet& sheet, std::string_view formula, std::optional<CellAddress> caller) {

@@ -24,6 +24,9 @@ struct Evaluation {
 // given, is the cell's formula as parse_formula read it.
 bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, const CalculationStatus* status = nullptr,
                     const ParsedFormula* parsed = nullptr);
+// The same for the cell at `address`, found already.
+bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, Cell& cell, const CalculationStatus* status,
+                    const ParsedFormula* parsed);
 
 // Calculates one formula over the sheet's cells, as if entered in `caller` (xlfCaller
 // answers that cell; without one it answers an error, as outside a cell). The sheet's

@@ -516,8 +516,8 @@ void Recalculation::make_ready(JobIndex j) {
 bool Recalculation::calculate(Job& job, bool on_calculation_thread) {
     const JobStatus status(*this, job);
     try {
-        return calculate_cell(host_, sheet_, addresses_[index_of(job)], on_calculation_thread ? &status : nullptr,
-                              &job.parsed);
+        return calculate_cell(host_, sheet_, addresses_[index_of(job)], *job.cell,
+                              on_calculation_thread ? &status : nullptr, &job.parsed);
     } catch (const std::exception& e) {
         // Out of memory, most likely: the cell shows it rather than the host failing.
         Cell& cell = *job.cell;
