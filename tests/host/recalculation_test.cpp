@@ -75,17 +75,32 @@ TEST_F(Recalculation, RecordCountsStayExactAcrossThreads) {
     for (int row = 3; row < 3 + rows; ++row) {
         set_cell(sheet, {row, 1}, "=fake_sum_safe(A1:B2)");
     }
-    const RecordStats before = host.stats;
-    recalculate(host, sheet, four);
-    for (int row = 3; row < 3 + rows; ++row) {
-        ASSERT_EQ(cell_value(sheet, {row, 1}), number_value(33)) << row;
+    // Each calculation thread keeps its own counts unless the callback's controls ask
+    // for copies of the calls; both ways the host's counts come out the same.
+    for (const bool keep_calls : {false, true}) {
+        host.controls.keep_calls = keep_calls;
+        const RecordStats before = host.stats;
+        const long coerced_before = host.controls.counts[xlCoerce];
+        const long uncalculated_before = host.uncalculated_answers;
+        const long freed_before = host.controls.counts[xlFree];
+        recalculate(host, sheet, four);
+        for (int row = 3; row < 3 + rows; ++row) {
+            ASSERT_EQ(cell_value(sheet, {row, 1}), number_value(33)) << row;
+        }
+        // One coerced range and one result for each call.
+        EXPECT_EQ(host.stats.host_records_filled - before.host_records_filled, rows);
+        EXPECT_EQ(host.stats.host_records_freed - before.host_records_freed, rows);
+        EXPECT_EQ(host.stats.dll_records_returned - before.dll_records_returned, rows);
+        // and a call answered xlretUncalced for each formula that came too early.
+        const long too_early = host.uncalculated_answers - uncalculated_before;
+        EXPECT_EQ(host.controls.counts[xlCoerce] - coerced_before, rows + too_early);
+        if (keep_calls) {
+            EXPECT_EQ(calls_of(host.controls, xlCoerce).size(), static_cast<std::size_t>(rows + too_early));
+        }
+        EXPECT_EQ(host.controls.counts[xlFree] - freed_before, rows);
+        EXPECT_EQ(host.stats.foreign_frees, 0);
+        EXPECT_TRUE(records_balanced(host.stats)) << "keep_calls " << keep_calls;
     }
-    // One coerced range and one result for each call.
-    EXPECT_EQ(host.stats.host_records_filled - before.host_records_filled, rows);
-    EXPECT_EQ(host.stats.host_records_freed - before.host_records_freed, rows);
-    EXPECT_EQ(host.stats.dll_records_returned - before.dll_records_returned, rows);
-    EXPECT_EQ(host.stats.foreign_frees, 0);
-    EXPECT_TRUE(records_balanced(host.stats));
 }
 
 }  // namespace
