@@ -12,7 +12,8 @@ bash scripts/build.sh win64 win32 linux linux-asan linux-tsan
 ctest --preset linux -j "$(nproc)"
 # Wine and the Windows builds were exercised above; the sanitizer run covers our own code.
 ctest --preset linux-asan -j "$(nproc)" -LE 'wine|windows'
-# The ThreadSanitizer build holds only the host, the add-in and the large sheet.
+# The ThreadSanitizer build holds only the host, the add-in, the large sheet and the
+# host's own tests, of which it runs the recalculation on threads.
 ctest --preset linux-tsan
 # The bundle of scripts/release.sh: its files, its sums, a byte-identical second build.
 bash tests/release/check_release.sh
