@@ -9,11 +9,6 @@ namespace {
 constexpr int last_row = 1048576;
 constexpr int last_column = 16384;
 
-bool covers(const CellArea& area, int row, int column) {
-    return row >= area.first_row && row <= area.last_row && column >= area.first_column &&
-           column <= area.last_column;
-}
-
 bool intersect(const CellArea& a, const CellArea& b) {
     return a.first_row <= b.last_row && b.first_row <= a.last_row && a.first_column <= b.last_column &&
            b.first_column <= a.last_column;
@@ -41,7 +36,8 @@ void check_block_placement(const XLOPER12& caller, std::span<const CellArea> are
                   area.first_column <= area.last_column && area.last_row <= last_row &&
                   area.last_column <= last_column,
               message::automation_error);
-        check(calling.row == 0 || !covers(area, calling.row, calling.column), message::automation_error);
+        check(calling.row == 0 || !intersect(area, {calling.row, calling.column, calling.row, calling.column}),
+              message::automation_error);
         for (const XLOPER12* input : inputs) {
             if (input == nullptr || input->xltype != xltypeSRef) {
                 continue;

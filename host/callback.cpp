@@ -251,22 +251,10 @@ const void* record_memory(const XLOPER12& record) {
 // Hands a result to the add-in and remembers it until the add-in frees it.
 void fill(Host& host, XLOPER12* result, const XLOPER12& value, RecordStorage storage) {
     *result = value;
-    const void* memory = record_memory(value);
-    if (RecordLedger* ledger = current_ledger()) {
-        ++ledger->stats.host_records_filled;
-        ledger->filled.push_back(FilledRecord{result, memory});
-        if (memory != nullptr) {
-            ledger->blocks.emplace(memory, std::move(storage));
-        }
-        return;
-    }
-    const Locked locked(host.records_lock);
-    ++host.stats.host_records_filled;
-    host.filled.push_back(FilledRecord{result, memory});
-    if (memory != nullptr) {
-        host.blocks.emplace(memory, std::move(storage));
-        host.stats.host_blocks_live = static_cast<long>(host.blocks.size());
-    }
+    with_records(host, [&](RecordStats& stats, FilledRecords& filled) {
+        ++stats.host_records_filled;
+        filled.add(result, record_memory(value), std::move(storage));
+    });
 }
 
 int register_function(Host& host, int count, XLOPER12** arguments, XLOPER12* result) {
@@ -401,15 +389,9 @@ int answer(Host& host, int function, int count, XLOPER12** arguments, XLOPER12* 
         }
         return xlretSuccess;
     }
-    default: {
-        if (RecordLedger* ledger = current_ledger()) {
-            ++ledger->stats.unknown_calls;
-            return xlretInvXlfn;
-        }
-        const Locked locked(host.records_lock);
-        ++host.stats.unknown_calls;
+    default:
+        with_records(host, [](RecordStats& stats, FilledRecords&) { ++stats.unknown_calls; });
         return xlretInvXlfn;
-    }
     }
 }
 
@@ -420,39 +402,49 @@ void release_host_record(Host& host, const XLOPER12* record) {
         return;
     }
     const void* memory = record_memory(*record);
-    auto matches = [&](const FilledRecord& f) {
-        // A record carrying host memory is known by that memory, wherever it was copied;
-        // any other one by where it was filled.
-        return memory != nullptr ? f.memory == memory : f.memory == nullptr && f.address == record;
-    };
-    if (RecordLedger* ledger = current_ledger()) {
-        const auto mine = std::find_if(ledger->filled.rbegin(), ledger->filled.rend(), matches);
-        if (mine != ledger->filled.rend()) {
-            ledger->filled.erase(std::next(mine).base());
-            ++ledger->stats.host_records_freed;
-            if (memory != nullptr) {
-                ledger->blocks.erase(memory);
-            }
-            return;
-        }
+    if (RecordLedger* ledger = current_ledger(); ledger != nullptr && ledger->filled.take(record, memory)) {
+        ++ledger->stats.host_records_freed;
+        return;
     }
     const Locked locked(host.records_lock);
-    const auto found = std::find_if(host.filled.rbegin(), host.filled.rend(), matches);
-    if (found == host.filled.rend()) {
+    std::optional<RecordStorage> storage = host.filled.take(record, memory);
+    if (!storage) {
         ++host.stats.foreign_frees;
         return;
     }
-    host.filled.erase(std::next(found).base());
     ++host.stats.host_records_freed;
+    host.stats.host_blocks_live = static_cast<long>(host.filled.blocks.size());
     if (memory != nullptr && host.controls.poison_freed) {
         poison_record(*record);
-        auto block = host.blocks.extract(memory);
-        host.controls.poisoned.push_back(std::move(block.mapped()));
+        host.controls.poisoned.push_back(std::move(*storage));
     }
+}
+
+void FilledRecords::add(const XLOPER12* address, const void* memory, RecordStorage storage) {
+    records.push_back(FilledRecord{address, memory});
     if (memory != nullptr) {
-        host.blocks.erase(memory);
-        host.stats.host_blocks_live = static_cast<long>(host.blocks.size());
+        blocks.emplace(memory, std::move(storage));
     }
+}
+
+std::optional<RecordStorage> FilledRecords::take(const XLOPER12* record, const void* memory) {
+    // A record carrying host memory is known by that memory, wherever it was copied;
+    // any other one by where it was filled.
+    const auto found = std::find_if(records.rbegin(), records.rend(), [&](const FilledRecord& f) {
+        return memory != nullptr ? f.memory == memory : f.memory == nullptr && f.address == record;
+    });
+    if (found == records.rend()) {
+        return std::nullopt;
+    }
+    records.erase(std::next(found).base());
+    auto block = memory != nullptr ? blocks.extract(memory) : decltype(blocks)::node_type{};
+    return block ? std::move(block.mapped()) : RecordStorage{};
+}
+
+void FilledRecords::absorb(FilledRecords& other) {
+    records.insert(records.end(), other.records.begin(), other.records.end());
+    other.records.clear();
+    blocks.merge(other.blocks);
 }
 
 HOST_EXPORT int XLL_CALL MdCallBack12(int function, int count, XLOPER12** arguments, XLOPER12* result) {
@@ -512,9 +504,8 @@ ThreadRecords::~ThreadRecords() {
     to.foreign_frees += from.foreign_frees;
     to.unknown_calls += from.unknown_calls;
     // Records still held are the host's to free now.
-    host_.filled.insert(host_.filled.end(), ledger_.filled.begin(), ledger_.filled.end());
-    host_.blocks.merge(ledger_.blocks);
-    to.host_blocks_live = static_cast<long>(host_.blocks.size());
+    host_.filled.absorb(ledger_.filled);
+    to.host_blocks_live = static_cast<long>(host_.filled.blocks.size());
     for (const auto& [function, count] : ledger_.counts) {
         host_.controls.counts[function] += count;
     }

@@ -260,12 +260,6 @@ bool calculate_into(Calculation& outer, CellAddress address, Cell& cell, const P
 
 }  // namespace
 
-bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, const CalculationStatus* status,
-                    const ParsedFormula* parsed) {
-    const auto found = sheet.cells.find(address);
-    return found == sheet.cells.end() || calculate_cell(host, sheet, address, found->second, status, parsed);
-}
-
 bool calculate_cell(Host& host, Sheet& sheet, CellAddress address, Cell& cell, const CalculationStatus* status,
                     const ParsedFormula* parsed) {
     if (cell.state != CellState::pending) {

@@ -175,7 +175,7 @@ void unload_addin(Host& host) {
         current_host = nullptr;
     }
     // Whatever the add-in did not free dies with the host; the counts keep the leak.
-    host.blocks.clear();
+    host.filled.blocks.clear();
 }
 
 const RegisteredFunction* find_registration(const Host& host, std::string_view name) {
@@ -243,14 +243,10 @@ Value take_result(Host& host, XLOPER12* result, std::string* message) {
         if (free != nullptr) {
             free(result);
         }
-        if (RecordLedger* ledger = current_ledger()) {
-            ++ledger->stats.dll_records_returned;
-            ledger->stats.dll_records_freed += free != nullptr ? 1 : 0;
-        } else {
-            const Locked locked(host.records_lock);
-            ++host.stats.dll_records_returned;
-            host.stats.dll_records_freed += free != nullptr ? 1 : 0;
-        }
+        with_records(host, [&](RecordStats& stats, FilledRecords&) {
+            ++stats.dll_records_returned;
+            stats.dll_records_freed += free != nullptr ? 1 : 0;
+        });
     } else if ((result->xltype & xlbitXLFree) != 0) {
         // Memory the host handed out, given back inside a result.
         release_host_record(host, result);

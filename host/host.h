@@ -44,6 +44,19 @@ struct FilledRecord {
     const void* memory = nullptr;  // the text or cell array it carries, if any
 };
 
+// Records handed out and not yet freed, with the memory behind them.
+struct FilledRecords {
+    std::vector<FilledRecord> records;
+    std::map<const void*, RecordStorage> blocks;  // by pointer
+
+    void add(const XLOPER12* address, const void* memory, RecordStorage storage);
+    // Takes back the record that `record` is, or a copy of it (known by its memory);
+    // the memory behind it, or nothing when it was not handed out here.
+    std::optional<RecordStorage> take(const XLOPER12* record, const void* memory);
+    // Takes over what `other` holds.
+    void absorb(FilledRecords& other);
+};
+
 struct Host {
     Host() = default;
     Host(const Host&) = delete;
@@ -68,8 +81,7 @@ struct Host {
     // and the callback's controls are kept under this lock.
     Mutex records_lock;
     RecordStats stats;
-    std::vector<FilledRecord> filled;               // handed out, not yet freed
-    std::map<const void*, RecordStorage> blocks;    // memory behind them, by pointer
+    FilledRecords filled;
 
     CallbackControls controls;  // what tests ask of the callback beyond Excel's answers
 
@@ -80,9 +92,8 @@ struct Host {
 // The record bookkeeping of one calculation thread, kept apart from the host's so that
 // threads calculating at once do not meet at the records lock at every callback.
 struct RecordLedger {
-    RecordStats stats;  // host_blocks_live unused: the live blocks are `blocks`
-    std::vector<FilledRecord> filled;
-    std::map<const void*, RecordStorage> blocks;
+    RecordStats stats;  // host_blocks_live unused: the live blocks are in `filled`
+    FilledRecords filled;
     std::map<int, long> counts;  // callbacks by function number
 };
 
@@ -107,6 +118,19 @@ private:
 
 // This thread's ledger; null when the host's bookkeeping is used.
 RecordLedger* current_ledger();
+
+// Calls f(stats, filled) with the books this thread keeps records in: its own ledger,
+// else the host's, under the records lock.
+template <class F>
+void with_records(Host& host, F f) {
+    if (RecordLedger* ledger = current_ledger()) {
+        f(ledger->stats, ledger->filled);
+        return;
+    }
+    const Locked locked(host.records_lock);
+    f(host.stats, host.filled);
+    host.stats.host_blocks_live = static_cast<long>(host.filled.blocks.size());
+}
 
 // Which formula cells are calculated already, as a calculation thread must know it:
 // it may read only those.

@@ -168,7 +168,6 @@ constexpr JobIndex no_job = static_cast<JobIndex>(-1);
 struct Job {
     Cell* cell = nullptr;
     ParsedFormula parsed;
-    bool thread_safe = true;  // every function it calls is registered thread-safe
     // The ranges it reads: first those the host reads before calling (`read_ranges` of
     // them), then those handed to thread-safe functions as references (U arguments).
     std::vector<CellRange> ranges;
@@ -199,7 +198,7 @@ constexpr std::size_t max_taken = 64;
 // frees what it allocated for them, so that no thread frees into another's heap.
 constexpr std::size_t chunk = 256;
 
-class Recalculation final : public CalculationStatus {
+class Recalculation {
 public:
     Recalculation(Host& host, Sheet& sheet, CalculationThreads& threads);
     ~Recalculation();
@@ -207,7 +206,8 @@ public:
     Recalculation& operator=(const Recalculation&) = delete;
     void run(CalculationThreads& threads);
     void release(CalculationThreads& threads);
-    bool calculated(const CellRange& range) const override;
+    // True when every formula cell inside `range` is calculated.
+    bool calculated(const CellRange& range) const;
 
 private:
     friend class JobStatus;
@@ -216,7 +216,7 @@ private:
     void follow_writers();
     void link();
     void collect(const Expression& e, bool passed_as_reference, Job& job, std::vector<CellRange>& passed,
-                 Functions& functions) const;
+                 Functions& functions);
     // Calls f(index) for each precedent of job j: the formula cells in what it reads,
     // and the writer before it.
     template <class F>
@@ -302,7 +302,7 @@ Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threa
     // starts late takes fewer; linking them is work for one.
     chunk_owner_.assign((jobs_.size() + chunk - 1) / chunk, no_owner);
     read_edges_.resize(chunk_owner_.size());
-    thread_safe_.assign(jobs_.size(), 0);
+    thread_safe_.assign(jobs_.size(), 1);
     writer_.assign(jobs_.size(), no_job);
     waiting_.assign(jobs_.size(), 0);
     std::atomic<std::size_t> next{0};
@@ -348,14 +348,9 @@ void Recalculation::analyse(JobIndex j, Functions& functions, std::vector<std::p
     if (job.parsed.error.empty()) {
         collect(job.parsed.expression, false, job, passed, functions);
     }
-    if (job.thread_safe) {
-        job.read_ranges = job.ranges.size();
-        job.ranges.insert(job.ranges.end(), passed.begin(), passed.end());
-    } else {
-        // The main thread calculates whatever a formula reaches before calling.
-        job.ranges.insert(job.ranges.end(), passed.begin(), passed.end());
-        job.read_ranges = job.ranges.size();
-    }
+    // The main thread calculates whatever a formula reaches before calling.
+    job.read_ranges = job.ranges.size() + (thread_safe_[j] != 0 ? 0 : passed.size());
+    job.ranges.insert(job.ranges.end(), passed.begin(), passed.end());
     job.inside_end.reserve(job.ranges.size());
     for (std::size_t r = 0; r < job.ranges.size(); ++r) {
         for_each_job(job.ranges[r], [&](JobIndex p) {
@@ -366,12 +361,11 @@ void Recalculation::analyse(JobIndex j, Functions& functions, std::vector<std::p
         });
         job.inside_end.push_back(static_cast<JobIndex>(job.inside.size()));
     }
-    thread_safe_[j] = job.thread_safe ? 1 : 0;
     waiting_[j] = static_cast<int>(job.read_ranges == 0 ? 0 : job.inside_end[job.read_ranges - 1]);
 }
 
 void Recalculation::collect(const Expression& e, bool passed_as_reference, Job& job, std::vector<CellRange>& passed,
-                            Functions& functions) const {
+                            Functions& functions) {
     if (e.kind == Expression::Kind::reference) {
         (passed_as_reference ? passed : job.ranges).push_back(e.range);
         return;
@@ -391,7 +385,9 @@ void Recalculation::collect(const Expression& e, bool passed_as_reference, Job& 
         return;  // #NAME?, its arguments are not calculated
     }
     const bool safe = thread_safe(*function);
-    job.thread_safe = job.thread_safe && safe;
+    if (!safe) {
+        thread_safe_[index_of(job)] = 0;
+    }
     const std::u16string letters = type_letters(*function);
     for (std::size_t i = 0; i < e.operands.size(); ++i) {
         const Expression& operand = e.operands[i];

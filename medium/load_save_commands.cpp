@@ -20,7 +20,6 @@ namespace {
 // epsilons (absolute: pressures and temperatures are of order 1 to 1000).
 constexpr double grid_tolerance = 2.220446049250313e-14;
 
-
 const XLOPER12& cell_at(const XLOPER12& multi, int row, int column) {
     return multi.val.array.lparray[static_cast<std::size_t>(row) * static_cast<std::size_t>(multi.val.array.columns) +
                                    static_cast<std::size_t>(column)];

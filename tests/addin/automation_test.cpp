@@ -2,6 +2,7 @@
 // reached through Excel's main window or the running-object table, workbooks and
 // sheets by name, cells by row and column.
 #include "addin/automation.h"
+#include "addin/sheet_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ namespace {
 using addin::CellValue;
 using addin::DispatchHolder;
 
-struct NamedCells {
-    DispatchHolder app;
-    DispatchHolder book;
-    DispatchHolder sheet;
-    DispatchHolder cells;
-};
+using NamedCells = addin::CallerSheet;
 
 bool open_cells(NamedCells& excel, std::u16string_view book, std::u16string_view sheet) {
     return addin::connect_excel_window(automation_window(), &excel.app.pointer) &&
