@@ -1,0 +1,163 @@
+// Gas mixtures for Python: the composition rules of the core, and the 30 properties
+// of the worksheet evaluated over arrays of states. p [bar], t [°C], h [kJ/kg],
+// s [kJ/(kg K)], ash [kg/kg].
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gas/composition.h"
+#include "gas/composition_rules.h"
+#include "gas/mixture_properties.h"
+#include "gas/mixture_transport.h"
+#include "parallel.h"
+
+namespace py = pybind11;
+
+namespace kalvora_python {
+
+namespace {
+
+using gas::GasMixture;
+
+// A quantity at (p [bar], t [°C]) of a mixture with ash, as the worksheet functions define it.
+using Quantity = double (*)(double p, double t, const GasMixture& mixture, double ash);
+
+double temperature(double, double t, const GasMixture&, double) { return t; }
+double enthalpy(double, double t, const GasMixture& m, double ash) { return gas::mixture_h_t(t, m, ash); }
+double density(double p, double t, const GasMixture& m, double) { return gas::mixture_rho_pt(p, t, m); }
+double volume(double p, double t, const GasMixture& m, double) { return 1 / gas::mixture_rho_pt(p, t, m); }
+double cp(double, double t, const GasMixture& m, double ash) { return gas::mixture_cp_t(t, m, ash); }
+double cv(double, double t, const GasMixture& m, double ash) { return gas::mixture_cv_t(t, m, ash); }
+double eta(double, double t, const GasMixture& m, double) { return gas::mixture_eta_t(t, m); }
+double nu(double p, double t, const GasMixture& m, double) { return gas::mixture_nu_pt(p, t, m); }
+double lam(double, double t, const GasMixture& m, double) { return gas::mixture_lam_t(t, m); }
+double pr(double, double t, const GasMixture& m, double ash) { return gas::mixture_pr_t(t, m, ash); }
+double entropy(double p, double t, const GasMixture& m, double) { return gas::mixture_s_pt(p, t, m); }
+
+// The quantity's part of a worksheet name, before the state: h of h_ptX.
+const std::pair<std::string_view, Quantity> quantities[] = {
+    {"t", temperature}, {"h", enthalpy}, {"rho", density}, {"v", volume}, {"cp", cp}, {"cv", cv},
+    {"eta", eta},       {"nu", nu},      {"lam", lam},     {"pr", pr},    {"s", entropy},
+};
+
+enum class State { pt, ph, ps };
+
+// The state given and the quantity asked of a worksheet name without its basis letter.
+std::pair<State, Quantity> parse_property(std::string_view name)
+{
+    const std::size_t underscore = name.find('_');
+    if (underscore != std::string_view::npos) {
+        const std::string_view quantity = name.substr(0, underscore);
+        const std::string_view state = name.substr(underscore + 1);
+        for (const auto& [q, f] : quantities) {
+            if (q != quantity) continue;
+            if (state == "pt") return {State::pt, f};
+            if (state == "ph") return {State::ph, f};
+            if (state == "ps") return {State::ps, f};
+        }
+    }
+    throw py::value_error("no gas property " + std::string(name));
+}
+
+using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// The property over arrays of p, the second state variable and the ash, each of n
+// elements or of one that stands for all. The temperature is found exactly as the
+// worksheet finds it: by enthalpy with the ash, by entropy without.
+py::array_t<double> evaluate(const GasMixture& mixture, std::string_view name, const Array& p, const Array& x,
+                             const Array& ash)
+{
+    const auto [state, quantity] = parse_property(name);
+    const std::ptrdiff_t n = std::max({p.size(), x.size(), ash.size()});
+    for (const Array* a : {&p, &x, &ash})
+        if (a->size() != n && a->size() != 1) throw py::value_error("arrays of different lengths");
+    py::array_t<double> out(n);
+    const double* pp = p.data();
+    const double* xx = x.data();
+    const double* aa = ash.data();
+    const std::ptrdiff_t sp = p.size() == 1 ? 0 : 1, sx = x.size() == 1 ? 0 : 1, sa = ash.size() == 1 ? 0 : 1;
+    double* oo = out.mutable_data();
+    py::gil_scoped_release unlocked;
+    for_each_share(n, [&, state = state, quantity = quantity](std::ptrdiff_t begin, std::ptrdiff_t end) {
+        for (std::ptrdiff_t i = begin; i < end; ++i) {
+            const double pi = pp[i * sp], xi = xx[i * sx], ai = aa[i * sa];
+            double t = xi;
+            if (state == State::ph) t = gas::mixture_t_h(xi, mixture, ai);
+            if (state == State::ps) t = gas::mixture_t_ps(pi, xi, mixture);
+            oo[i] = quantity(pi, t, mixture, ai);
+        }
+    });
+    return out;
+}
+
+std::string utf8(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// (mixture or None, message id, the name at fault, the sum at fault)
+py::tuple result_tuple(gas::CompositionResult&& result)
+{
+    py::object mixture = py::none();
+    if (result.ok()) mixture = py::cast(std::move(result.mixture));
+    return py::make_tuple(mixture, result.message_id, utf8(result.name), result.sum);
+}
+
+}  // namespace
+
+void bind_gas(py::module_& m)
+{
+    py::class_<GasMixture>(m, "Mixture", "A gas mixture as mass fractions, as the core holds it.")
+        .def_property_readonly("name", [](const GasMixture& g) { return utf8(g.name); })
+        .def("entries", [](const GasMixture& g) {
+            py::list out;
+            for (int i = 0; i < g.count; ++i)
+                out.append(py::make_tuple(utf8(gas::gas_components[g.component_index[i]].name), g.fraction[i]));
+            return out;
+        }, "(component name, mass fraction) in entry order.")
+        .def("volume_fractions", [](const GasMixture& g) {
+            const gas::Fractions y = gas::mass_to_volume(g, g.fraction);
+            return std::vector<double>(y.begin(), y.begin() + g.count);
+        })
+        .def("molar_mass", [](const GasMixture& g) { return gas::mixture_molar_mass(g); })
+        .def("gas_constant", [](const GasMixture& g) { return gas::mixture_gas_constant(g); })
+        .def("evaluate", [](const GasMixture& g, const std::string& name, const Array& p, const Array& x,
+                            const Array& ash) { return evaluate(g, name, p, x, ash); });
+
+    m.def("default_mixture", [] { return result_tuple(gas::default_mixture()); });
+    m.def("mixture_of_name", [](const std::u16string& name) { return result_tuple(gas::mixture_of_name(name)); });
+    m.def("mixture_of_rows", [](const std::vector<std::pair<std::u16string, double>>& rows, bool volume) {
+        std::vector<gas::CompositionRow> core_rows;
+        core_rows.reserve(rows.size());
+        for (const auto& [name, percent] : rows) core_rows.push_back({name, percent});
+        return result_tuple(gas::mixture_of_rows(core_rows, volume ? gas::Basis::volume : gas::Basis::mass));
+    });
+    py::list names;
+    for (const gas::GasComponent& c : gas::gas_components) names.append(utf8(c.name));
+    m.attr("gas_components") = names;
+    py::list mixtures;
+    for (const gas::PredefinedMixture& p : gas::predefined_mixtures) mixtures.append(utf8(p.name));
+    m.attr("gas_mixtures") = mixtures;
+}
+
+}  // namespace kalvora_python
