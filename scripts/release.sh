@@ -57,3 +57,9 @@ rm -f "$zip_path"
 (cd "$work/stage" && find "$name" -type f | sort | zip -X -D -q "$zip_path" -@)
 ls -l "$zip_path"
 unzip -l "$zip_path"
+
+# The Python package as a wheel beside the zip (not in it), built by Debian's interpreter
+# from the same sources, without reaching any package index.
+rm -f "$dist"/kalvora-"$version"-*.whl
+/usr/bin/python3 -m pip wheel --no-build-isolation --no-index --no-deps --quiet -w "$dist" .
+ls -l "$dist"/kalvora-"$version"-*.whl
