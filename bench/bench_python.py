@@ -43,16 +43,15 @@ def best_ns_per_element(call, repeat):
     return cpu / N * 1e9, wall / N * 1e9
 
 
-def cpp_loops(binary, repeat):
-    out = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_repetitions={repeat}"],
-                         check=True, capture_output=True, text=True).stdout
-    best = {}
-    for run in json.loads(out)["benchmarks"]:
-        if run.get("run_type") == "aggregate":
-            continue
-        ns = 1e9 / run["items_per_second"]
-        best[run["run_name"]] = min(best.get(run["run_name"], ns), ns)
-    return best
+def cpp_loop(binary, name, repeat):
+    """ns per element of one loop of bench_loops, the best of `repeat` runs; run just
+    before the Python figures of the same function, so that both see the same load."""
+    if not os.path.exists(binary):
+        return float("nan")
+    out = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_repetitions={repeat}",
+                          f"--benchmark_filter=^{name}$"], check=True, capture_output=True, text=True).stdout
+    return min(1e9 / run["items_per_second"] for run in json.loads(out)["benchmarks"]
+               if run.get("run_type") != "aggregate")
 
 
 def main():
@@ -75,7 +74,6 @@ def main():
     p_s = spread(0.1, 200)
     p_g, t_g, h_g = spread(1, 10), spread(0, 1500), spread(0, 4000)
 
-    loops = cpp_loops(args.loops, args.repeat) if os.path.exists(args.loops) else {}
     print(f"ns per element, {N} inputs, best of {args.repeat}: processor time (C++ loop, 1 thread) and wall time")
     print(f"{'function':26} {'C++ loop':>9} {'1 thread':>9} {'/ C++':>6} {'wall 1':>9} {'wall 2':>9}")
     for name, loop, call in cases:
@@ -85,17 +83,20 @@ def main():
             kalvora.set_num_threads(threads)
             results.append(best_ns_per_element(call, args.repeat))
         kalvora.set_num_threads(1)
-        cpp = loops.get(loop, float("nan"))
+        cpp = cpp_loop(args.loops, loop, args.repeat)
         one, two = results
         print(f"{name:26} {cpp:9.1f} {one[0]:9.1f} {one[0] / cpp:6.2f} {one[1]:9.1f} {two[1]:9.1f}")
 
     calls = 200_000
-    ours = min(timeit.repeat(lambda: kalvora.h_pt(10.0, 100.0), number=calls, repeat=3)) / calls * 1e6
+    # processor time, as for the loops
+    ours = min(timeit.repeat(lambda: kalvora.h_pt(10.0, 100.0), timer=time.process_time, number=calls,
+                             repeat=3)) / calls * 1e6
     print(f"\nµs per scalar call: kalvora.h_pt(10.0, 100.0) {ours:.3f}", end="")
     try:
         from iapws import IAPWS97
         peer_calls = 300
-        peer = min(timeit.repeat(lambda: IAPWS97(P=1.0, T=373.15).h, number=peer_calls, repeat=3)) / peer_calls * 1e6
+        peer = min(timeit.repeat(lambda: IAPWS97(P=1.0, T=373.15).h, timer=time.process_time, number=peer_calls,
+                                 repeat=3)) / peer_calls * 1e6
         print(f", iapws IAPWS97(P=1.0, T=373.15).h {peer:.1f}: {peer / ours:.0f} times faster")
         print(f"  same state: kalvora {kalvora.h_pt(10.0, 100.0):.6f}, iapws {IAPWS97(P=1.0, T=373.15).h:.6f} kJ/kg")
     except ImportError:
@@ -107,28 +108,28 @@ def main():
 
 def cluster_throughput(n, gas):
     import dask.array as da
-    from distributed import Client, LocalCluster
+    from distributed import Client, LocalCluster, wait
 
     chunk = 1_000_000
     with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
                       dashboard_address=None, silence_logs=40) as cluster, Client(cluster) as client:
-        p = da.random.uniform(1, 200, n, chunks=chunk)
-        t = da.random.uniform(20, 600, n, chunks=chunk)
-        p, t = client.persist([p, t])
         client.wait_for_workers(2)
-        from distributed import wait
-        wait([p, t])
-        print(f"\nLocalCluster, 2 worker processes on 127.0.0.1, {n:.0e} (p, t) pairs in chunks of {chunk:.0e}:")
-        for name, make in (("kalvora.h_pt", lambda: kalvora.h_pt(p, t)),
-                           ('Gas("NaturalGas").h_pt', lambda: gas.h_pt(p, t))):
+        print(f"\nLocalCluster, 2 worker processes on 127.0.0.1, {n:.0e} (p, t) pairs in chunks of {chunk:.0e},"
+              " the inputs on the workers, the sum back:")
+        for name, make in (("kalvora.h_pt", kalvora.h_pt), ('Gas("NaturalGas").h_pt', gas.h_pt)):
             best = float("inf")
             for _ in range(3):
+                # fresh inputs each time: the same keys would find the last results still held
+                p, t = client.persist([da.random.uniform(1, 200, n, chunks=chunk),
+                                       da.random.uniform(20, 600, n, chunks=chunk)])
+                wait([p, t])
                 start = time.perf_counter()
-                total = make().sum().compute()
+                da.nansum(make(p, t)).compute()
                 best = min(best, time.perf_counter() - start)
-            print(f"  {name:24} {best:.2f} s, {n / best / 1e6:.1f} million elements/s (sum {total:.6e})")
+            print(f"  {name:24} {best:.2f} s, {n / best / 1e6:.1f} million elements/s")
         local_p, local_t = p.compute(), t.compute()
-        same = np.array_equal(kalvora.h_pt(p, t).compute().view(np.uint64), kalvora.h_pt(local_p, local_t).view(np.uint64))
+        same = all(np.array_equal(make(p, t).compute().view(np.uint64), make(local_p, local_t).view(np.uint64))
+                   for make in (kalvora.h_pt, gas.h_pt))
         print(f"  same bits as one process: {same}")
 
 

@@ -36,7 +36,7 @@ def _refusal(message_id, name, total):
     if message_id in (_INVALID_GAS_NAME, _INVALID_COMPONENT_NAME):
         detail = f"({name!r})" if name else "(no component with a content)"
     elif message_id == _SUM_NOT_100:
-        detail = f"(negative content {total:g})" if total < 0 else f"(sum {total:g} %)"
+        detail = f"({name!r}: {total:g} %)" if name else f"(sum {total:g} %)"
     else:
         detail = f"(more than {len(_core.gas_components)} entries)"
     return CompositionError(message_id, detail)
@@ -76,11 +76,15 @@ def _mixture(composition, basis):
 
 
 def _frozen(composition):
-    """The composition as a hashable value that constructs the same gas again."""
+    """The composition as a value, hashable where its parts are, that constructs the same
+    gas again: rows become tuples, a dict its items."""
     if composition is None or isinstance(composition, str):
         return composition
     items = composition.items() if isinstance(composition, Mapping) else composition
-    return tuple((name, float(percent)) for name, percent in items)
+    try:
+        return tuple(tuple(row) if not isinstance(row, (str, bytes)) else row for row in items)
+    except TypeError:
+        return composition
 
 
 class Gas:

@@ -17,6 +17,7 @@
 #include "gas/mixture_properties.h"
 #include "gas/mixture_transport.h"
 #include "parallel.h"
+#include "text.h"
 
 namespace py = pybind11;
 
@@ -94,24 +95,6 @@ py::array_t<double> evaluate(const GasMixture& mixture, std::string_view name, c
             oo[i] = quantity(pi, t, mixture, ai);
         }
     });
-    return out;
-}
-
-std::string utf8(std::u16string_view text)
-{
-    std::string out;
-    for (char16_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "medium/cmp_file.h"
+#include "text.h"
 
 namespace py = pybind11;
 
@@ -41,7 +42,7 @@ void bind_medium(py::module_& m)
        "Writes a .cmp file beside the old one and puts it in its place once complete; False on failure.");
 
     py::list names;
-    for (std::u16string_view name : medium::medium_table_names) names.append(py::str(std::string(name.begin(), name.end())));
+    for (std::u16string_view name : medium::medium_table_names) names.append(utf8(name));
     m.attr("medium_table_names") = names;
 }
 

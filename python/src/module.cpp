@@ -14,8 +14,8 @@
 
 #include "function_table.h"
 #include "parallel.h"
-#include "platform/utf8.h"
 #include "resources/catalogue.h"
+#include "text.h"
 #include "water/worksheet_functions.h"
 
 namespace py = pybind11;
@@ -32,15 +32,7 @@ std::atomic<bool> last_loop_held_gil{false};
 // The catalogue's text without the line break every stored text ends with, in UTF-8.
 std::string catalogue_utf8(const char16_t* text)
 {
-    std::string out;
-    for (const char16_t* c = text; *c != 0; ++c) {
-        char32_t code = *c;
-        if (code >= 0xD800 && code < 0xDC00 && c[1] >= 0xDC00 && c[1] < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (c[1] - 0xDC00);
-            ++c;
-        }
-        platform::append_utf8(out, code);
-    }
+    std::string out = utf8(text);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }
