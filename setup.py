@@ -64,5 +64,8 @@ setup(
     package_dir={"kalvora": "python/kalvora"},
     ext_modules=[extension],
     cmdclass={"build_ext": build_ext},
+    # everything setuptools builds in one folder, which the scripts empty first: it
+    # rebuilds by the sources' times only, not the headers'
+    options={"build": {"build_base": "build/python-setup"}},
     zip_safe=False,
 )

@@ -30,5 +30,6 @@ venv=${KALVORA_VENV:-.venv}
 if [ ! -x "$venv/bin/python" ]; then
   /usr/bin/python3 -m venv --system-site-packages "$venv"
 fi
+rm -rf build/python-setup
 "$venv/bin/python" -m pip install --no-build-isolation --no-index --no-deps --quiet .
 "$venv/bin/python" -c "import kalvora; print('kalvora', kalvora.__version__, 'in', '$venv:', 'h_pt(10, 100) =', kalvora.h_pt(10, 100))"

@@ -60,6 +60,6 @@ unzip -l "$zip_path"
 
 # The Python package as a wheel beside the zip (not in it), built by Debian's interpreter
 # from the same sources, without reaching any package index.
-rm -f "$dist"/kalvora-"$version"-*.whl
+rm -rf "$dist"/kalvora-"$version"-*.whl build/python-setup
 /usr/bin/python3 -m pip wheel --no-build-isolation --no-index --no-deps --quiet -w "$dist" .
 ls -l "$dist"/kalvora-"$version"-*.whl

@@ -42,6 +42,11 @@ objdump -f Kalvora32.xll | grep -q 'file format pei-i386' || { echo "Kalvora32.x
 grep -q "Vestrand_v$version" README.txt
 cd - >/dev/null
 
+# The Python package's wheel beside the zip, with its extension module.
+wheel=$(ls dist/kalvora-"$version"-*.whl)
+unzip -l "$wheel" | grep -q 'kalvora/_core\.' || { echo "$wheel holds no kalvora._core"; exit 1; }
+unzip -l "$wheel" | grep -q 'kalvora/__init__\.py' || { echo "$wheel holds no kalvora package"; exit 1; }
+
 KALVORA_RELEASE_BUILD=build/release-again KALVORA_DIST="$scratch/again" bash scripts/release.sh >"$log" 2>&1 ||
     { cat "$log"; exit 1; }
 cmp "$zip" "$scratch/again/$name.zip" || { echo "a second build of the bundle differs from the first"; exit 1; }
