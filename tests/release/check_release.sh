@@ -20,8 +20,16 @@ $name/Kalvora32.xll
 $name/Kalvora64.xll
 $name/README.txt
 $name/SHA256SUMS
+$name/charts/water-Ts-ru.png
+$name/charts/water-Ts-ru.svg
 $name/charts/water-Ts.png
 $name/charts/water-Ts.svg
+$name/charts/water-hs-ru.png
+$name/charts/water-hs-ru.svg
+$name/charts/water-hs-turbine-ru.png
+$name/charts/water-hs-turbine-ru.svg
+$name/charts/water-hs-turbine.png
+$name/charts/water-hs-turbine.svg
 $name/charts/water-hs.png
 $name/charts/water-hs.svg
 $name/examples/gas.xlsx

@@ -3,6 +3,7 @@
 # - formulas in each language's notation: no ";" between arguments on English pages,
 #   no "," between arguments on Russian ones (a decimal comma between digits is fine);
 # - every link inside a page leads somewhere, no id repeats, every picture exists;
+# - the charts exist in both languages, each SVG with its title;
 # - the workbooks ask for no recalculation on opening (no fullCalcOnLoad);
 # - the accuracy section's figures are the add-in's own, calculated at build time:
 #   the page shows what the add-in computes now, and the sources do not hold them.
@@ -57,11 +58,22 @@ russian=$(sed -n '/^Kalvora: свойства/,$p' "$readme")
 printf '%s\n' "$english" | grep -E '=[A-Za-z_0-9]+\([^)]*;' && fail "$readme: English formulas with ';'"
 printf '%s\n' "$russian" | grep -E '=[A-Za-z_0-9]+\(([^)]*[^0-9])?,' && fail "$readme: Russian formulas with ','"
 
+# Charts in both languages, each SVG with its own title.
+for chart in water-hs water-hs-turbine water-Ts; do
+    for language in "" -ru; do
+        svg=$documents/charts/$chart$language.svg
+        grep -q '<title>Gnuplot</title>' "$svg" && fail "$svg has no title of its own"
+        grep -q '<title>[^<]*IAPWS-IF97</title>' "$svg" || fail "$svg: no chart title"
+        [ -s "$documents/charts/$chart$language.png" ] || fail "$chart$language.png is missing"
+    done
+done
+grep -q '<title>[^<]*диаграмма' "$documents/charts/water-hs-ru.svg" || fail "the Russian h–s chart is not in Russian"
+
 for book in "$documents"/examples/*.xlsx; do
     settings=$(unzip -p "$book" xl/workbook.xml) || { fail "$book cannot be read"; continue; }
     case $settings in
     *fullCalcOnLoad*) fail "$book asks for a full recalculation on opening" ;;
     esac
 done
-[ $status -eq 0 ] && echo "documents: separators, links, ids, pictures, workbook settings and accuracy figures as expected"
+[ $status -eq 0 ] && echo "documents: separators, links, ids, pictures, chart titles, workbook settings and accuracy figures as expected"
 exit $status
