@@ -10,6 +10,7 @@
 //   #@ title A1            a title           #@ note A2:A3        a note (italic)
 //   #@ heading A5:D5       a block heading   #@ format B6:C9 0.00 a number format
 //   #@ width A 28          a column width    #@ print A1:H30      the print area, one page wide
+//   #@ right B5:H5         right-aligned (headings over numbers)
 //   #@ landscape           print across the page
 //
 // The workbook keeps its cached values when it is opened: it asks for no recalculation
@@ -61,10 +62,11 @@ std::string excel_formula(const std::string& formula) {
 
 // The look of one cell: the layout directives that cover it.
 struct Look {
-    bool title = false, note = false, heading = false;
+    bool title = false, note = false, heading = false, right = false;
     std::string number_format;
     bool operator<(const Look& o) const {
-        return std::tie(title, note, heading, number_format) < std::tie(o.title, o.note, o.heading, o.number_format);
+        return std::tie(title, note, heading, right, number_format) <
+               std::tie(o.title, o.note, o.heading, o.right, o.number_format);
     }
 };
 
@@ -86,6 +88,8 @@ struct Layout {
                 l.note = true;
             } else if (what == "heading") {
                 l.heading = true;
+            } else if (what == "right") {
+                l.right = true;
             } else if (what.rfind("format ", 0) == 0) {
                 l.number_format = what.substr(7);
             }
@@ -130,7 +134,7 @@ bool read_layouts(const std::string& path, std::map<std::string, Layout>& layout
             layout.widths[column_number(where)] = std::stod(rest);
         } else if (what == "print" && range) {
             layout.print_area = range;
-        } else if ((what == "title" || what == "note" || what == "heading") && range) {
+        } else if ((what == "title" || what == "note" || what == "heading" || what == "right") && range) {
             layout.directives.push_back({*range, what});
         } else if (what == "format" && range && !rest.empty()) {
             layout.directives.push_back({*range, "format " + rest});
@@ -300,7 +304,7 @@ int main(int argc, char** argv) {
     // One format per look, made when first needed.
     std::map<Look, lxw_format*> formats;
     const auto format = [&](const Look& look) -> lxw_format* {
-        if (!look.title && !look.note && !look.heading && look.number_format.empty()) {
+        if (!look.title && !look.note && !look.heading && !look.right && look.number_format.empty()) {
             return nullptr;
         }
         auto& f = formats[look];
@@ -317,6 +321,9 @@ int main(int argc, char** argv) {
             if (look.heading) {
                 format_set_bold(f);
                 format_set_bottom(f, LXW_BORDER_THIN);
+            }
+            if (look.right) {
+                format_set_align(f, LXW_ALIGN_RIGHT);
             }
             if (!look.number_format.empty()) {
                 format_set_num_format(f, look.number_format.c_str());
