@@ -179,8 +179,17 @@ bool finish_workbook(const std::string& path, const std::vector<std::set<std::st
         void* copy = std::malloc(text.size());
         std::memcpy(copy, text.data(), text.size());
         zip_source_t* source = zip_source_buffer(archive, copy, text.size(), 1);
-        if (source == nullptr || zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) != 0 ||
-            zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), stat.mtime, 0) != 0) {
+        if (source == nullptr) {
+            std::free(copy);
+            ok = false;
+            return;
+        }
+        if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) != 0) {
+            zip_source_free(source);  // not taken over by the archive
+            ok = false;
+            return;
+        }
+        if (zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), stat.mtime, 0) != 0) {
             ok = false;
         }
     };
