@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 
 // Calls back into Excel. No callback found: xlretFailed; more than 255 arguments:
 // xlretInvCount. `result` may be null.

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/sheet.h"
 
 // The memory behind records that the host builds: counted texts and cell arrays.

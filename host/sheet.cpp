@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/text.h"
 
 Value number_value(double x) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/text.h"
 
 void load_xlsx(const std::string& book, const std::vector<std::string>& sheets, const std::vector<XlsxCell>& cells,

@@ -8,7 +8,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/text.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "addin/registration_table.h"
 #include "addin/xl_values.h"
 #include "host/text.h"
+#include "resources/catalogue.h"
 #include "tests/addin/language.h"
 
 namespace {
@@ -36,12 +37,12 @@ TEST(Catalogue, EveryIdInBothLanguages) {
     for (const int language : {1033, 1049}) {
         for (const auto& [first, last] : ranges) {
             for (int id = first; id <= last; ++id) {
-                const std::u16string stored = platform::catalogue_text(nullptr, id, language);
+                const std::u16string stored = resources::catalogue_text(nullptr, id, language);
                 EXPECT_FALSE(trim_white_space(stored).empty()) << id << " in " << language;
             }
         }
-        EXPECT_TRUE(platform::catalogue_text(nullptr, 1018, language).empty());
-        EXPECT_TRUE(platform::catalogue_text(nullptr, 999, language).empty());
+        EXPECT_TRUE(resources::catalogue_text(nullptr, 1018, language).empty());
+        EXPECT_TRUE(resources::catalogue_text(nullptr, 999, language).empty());
     }
 }
 

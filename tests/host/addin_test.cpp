@@ -9,7 +9,7 @@
 #include <set>
 
 #include "addin/registration_table.h"
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/evaluate.h"
 #include "host/host.h"
 #include "host/text.h"

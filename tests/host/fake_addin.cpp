@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/evaluate.h"
 #include "host/recalculation.h"
 #include "host/host.h"

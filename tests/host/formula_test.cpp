@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/formula.h"
 #include "host/text.h"
 

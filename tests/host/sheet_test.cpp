@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/records.h"
 #include "host/sheet.h"
 #include "host/sheet_file.h"

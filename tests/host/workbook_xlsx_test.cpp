@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/workbook_xlsx.h"
 
 namespace {

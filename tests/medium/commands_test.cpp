@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host_fixture.h"
 #include "medium_fixtures.h"
 

@@ -3,7 +3,7 @@
 // or its inputs.
 #include <gtest/gtest.h>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // loadCmp and saveCmp: a custom medium between a .cmp file and five table blocks of
 // the sheet.
-#include "medium/load_save_commands.h"
+#include "addin/medium_commands.h"
 
 #include <array>
 #include <cmath>

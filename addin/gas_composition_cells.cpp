@@ -8,7 +8,7 @@
 #include "addin/worksheet_functions.h"
 #include "addin/xl_values.h"
 #include "gas/composition.h"
-#include "gas/composition_input.h"
+#include "addin/gas_composition_argument.h"
 
 namespace {
 
