@@ -2,19 +2,41 @@
 
 #include <algorithm>
 #include <istream>
+#include <limits>
 #include <ostream>
 
+#include "host/formula.h"
 #include "host/text.h"
 
 namespace {
+
+// Longer than any cell Excel holds: a text of 32767 characters with its quotes
+// doubled, or a formula of 8192, after a name of book and sheet.
+constexpr std::streamsize max_line_length = 256 * 1024;
 
 // Reads the cell lines of a sheet file; `sheet_for(title)` gives the sheet a line's
 // cell belongs to ("" for a cell without a sheet), `heading(title)` takes a line that
 // names the sheet of the lines after it. Either answers false for a sheet it refuses.
 template <class SheetFor, class Heading>
 void read_cells(std::istream& in, std::vector<std::string>& errors, SheetFor sheet_for, Heading heading) {
+    std::vector<char> buffer(max_line_length + 1);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    for (long long number = 1;; ++number) {
+        in.getline(buffer.data(), max_line_length + 1);
+        const bool whole = !in.fail();
+        const std::streamsize read = in.gcount();
+        if (!whole && read == 0) {
+            break;  // the end of the file, or a failure to read it
+        }
+        if (!whole) {
+            // A line beyond any cell's: skipped to its end without keeping it.
+            errors.push_back("line " + std::to_string(number) + ": longer than " + std::to_string(max_line_length) +
+                             " bytes");
+            in.clear();
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            continue;
+        }
+        line.assign(buffer.data(), static_cast<std::size_t>(read - (in.eof() ? 0 : 1)));
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -66,12 +88,20 @@ void read_cells(std::istream& in, std::vector<std::string>& errors, SheetFor she
             error(name + " is not a cell of the sheet");
             continue;
         }
+        const std::string_view content = std::string_view(line).substr(colon + 1);
+        if (const auto formula = content.find_first_not_of(" \t");
+            formula != std::string_view::npos && content[formula] == '=') {
+            if (const std::string beyond = beyond_formula_limits(content.substr(formula)); !beyond.empty()) {
+                error(name + ": " + beyond);
+                continue;
+            }
+        }
         Sheet* sheet = sheet_for(title);
         if (sheet == nullptr) {
             error(title + " is not a sheet name such as [Book1.xlsx]Sheet1");
             continue;
         }
-        set_cell(*sheet, *address, std::string_view(line).substr(colon + 1));
+        set_cell(*sheet, *address, content);
     }
 }
 
