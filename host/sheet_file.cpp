@@ -115,10 +115,11 @@ void read_sheet(std::istream& in, Sheet& sheet, std::vector<std::string>& errors
 
 void read_sheets(std::istream& in, Workspace& workspace, std::vector<std::string>& errors) {
     Sheet* current = nullptr;
+    SheetIndex index(workspace);
     const auto sheet_named = [&](const std::string& title) -> Sheet* {
         std::string book;
         std::string name;
-        return parse_sheet_title(title, book, name) ? &add_sheet(workspace, book, name) : nullptr;
+        return parse_sheet_title(title, book, name) ? &index.add(book, name) : nullptr;
     };
     read_cells(
         in, errors,
@@ -127,7 +128,7 @@ void read_sheets(std::istream& in, Workspace& workspace, std::vector<std::string
                 return sheet_named(title);
             }
             if (current == nullptr) {
-                current = &add_sheet(workspace, Sheet{}.book, Sheet{}.name);
+                current = &index.add(Sheet{}.book, Sheet{}.name);
             }
             return current;
         },

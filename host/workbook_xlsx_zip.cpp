@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string_view>
 #include <memory>
 #include <pugixml.hpp>
 
@@ -145,13 +148,21 @@ Read sheet_members(Reader& reader, std::vector<SheetMember>& sheets) {
             return read;
         }
     }
+    std::map<std::string_view, std::string_view> targets;  // by relation id, the first of each
+    std::set<std::string> read_targets;
+    for (const pugi::xml_node& r : relations.child("Relationships").children("Relationship")) {
+        targets.emplace(r.attribute("Id").value(), r.attribute("Target").value());
+    }
     for (const pugi::xml_node& sheet : workbook.child("workbook").child("sheets").children("sheet")) {
-        const std::string id = sheet.attribute("r:id").value();
-        const pugi::xml_node r = relations.child("Relationships").find_child_by_attribute("Relationship", "Id", id.c_str());
-        if (!r) {
+        const auto found = targets.find(sheet.attribute("r:id").value());
+        if (found == targets.end()) {
             return Read::missing;
         }
-        const std::string target = r.attribute("Target").value();
+        const std::string target(found->second);
+        if (!read_targets.insert(target).second) {
+            reader.error = reader.path + ": two worksheets are both " + target;
+            return Read::failed;
+        }
         sheets.push_back({sheet.attribute("name").value(), target.rfind('/', 0) == 0 ? target.substr(1) : "xl/" + target});
     }
     return sheets.empty() ? Read::missing : Read::done;

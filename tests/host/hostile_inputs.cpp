@@ -5,8 +5,13 @@
 //   ratio.xlsx         16 KB that inflate to 16 MiB, far beyond 200:1
 //   liar.xlsx          the same, claiming to inflate to 100 bytes
 //   broken_xml.xlsx    a worksheet that is no well-formed XML
-//   formulas.sheet     formulas beyond Excel's 8192 characters and 64 levels, and
-//                      ranges over the whole sheet
+//   chain.sheet        =1+1+...+1 with 50,000 terms
+//   pluses.sheet       =+++...+1 with 30,000 signs
+//   nesting.sheet      65 levels of parentheses, of signs; 64 levels of calls
+//   longest_chain.sheet  =1+1+...+1 in 8191 characters, which Excel takes
+//   long_line.sheet    a line of 300,000 bytes between two cells
+//   whole_sheet.sheet  ranges over (almost) the whole sheet
+//   fan.sheet          5,000 formulas each over a column of 5,000 formulas
 //
 // The archives are written here byte by byte: a directory may state any size, and
 // the bombs repeat one compressed block instead of compressing gigabytes.
@@ -182,19 +187,28 @@ int main(int argc, char** argv) {
                    write_workbook(folder + "ratio.xlsx", bomb("", head, 16, tail)) &&
                    write_workbook(folder + "liar.xlsx", liar) &&
                    write_workbook(folder + "broken_xml.xlsx", deflated("", head + "<row r=\"1\"><c r=\"A1\">" + tail));
-    std::ofstream sheet(folder + "formulas.sheet", std::ios::binary);
-    sheet << "A1: =1" << repeated("+1", 49999) << '\n'                                  // 50,000 terms
-          << "A2: =" << repeated("+", 30000) << "1\n"                                   // 30,000 pluses
-          << "A3: =" << repeated("(", 65) << '1' << repeated(")", 65) << '\n'           // 65 levels
-          << "A4: =" << repeated("-", 65) << "1\n"                                      // 65 signs
-          << "A5: =1" << repeated("+1", 4095) << '\n'                                   // 8191 characters
-          << "A6: =" << repeated("f(", 64) << '1' << repeated(")", 64) << '\n'          // 64 levels, #NAME?
-          // All but the last row, where these are.
-          << "A1048576: =fake_q(A1:XFD1048575;)\n"
-          << "B1048576: =fake_coerce(A1:XFD1048575;64)\n"
-          << "C1048576: =fake_sum_safe(A1:XFD1048575)\n"
-          << "D1048576: =A1:XFD1048575+1\n";
-    written = written && static_cast<bool>(sheet);
+    const auto write_sheet = [&](const std::string& name, const std::string& lines) {
+        std::ofstream sheet(folder + name, std::ios::binary);
+        sheet << lines;
+        written = written && static_cast<bool>(sheet);
+    };
+    write_sheet("chain.sheet", "A1: =1" + repeated("+1", 49999) + "\n");  // 50,000 terms
+    write_sheet("pluses.sheet", "A1: 1\nA2: =" + repeated("+", 30000) + "1\n");
+    write_sheet("nesting.sheet", "A1: =" + repeated("(", 65) + "1" + repeated(")", 65) + "\n" +
+                                     "A2: =" + repeated("-", 65) + "1\n" +
+                                     "A3: =" + repeated("f(", 64) + "1" + repeated(")", 64) + "\n");  // 64: #NAME?
+    write_sheet("longest_chain.sheet", "A1: =1" + repeated("+1", 4095) + "\n");  // 8191 characters
+    write_sheet("long_line.sheet", "A1: 1\nA2: " + std::string(300000, 'x') + "\nA3: =A1+1\n");
+    std::string fan;
+    for (int row = 1; row <= 5000; ++row) {
+        fan += "A" + std::to_string(row) + ": =B$1:B$5000+0\nB" + std::to_string(row) + ": =1\n";
+    }
+    write_sheet("fan.sheet", fan);
+    // All but the last row, where these are.
+    write_sheet("whole_sheet.sheet", "A1048576: =fake_q(A1:XFD1048575;)\n"
+                                     "B1048576: =fake_coerce(A1:XFD1048575;64)\n"
+                                     "C1048576: =fake_sum_safe(A1:XFD1048575)\n"
+                                     "D1048576: =A1:XFD1048575+1\n");
     if (!written) {
         std::fprintf(stderr, "hostile_inputs: cannot write into %s\n", argv[1]);
         return 1;

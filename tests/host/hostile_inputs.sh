@@ -38,12 +38,19 @@ expect broken_xml 2 "$d/broken_xml.xlsx: xl/worksheets/sheet1.xml is no well-for
 expect missing_workbook 2 "$d/missing.xlsx is not a zip archive or cannot be opened" "$d/missing.xlsx"
 expect missing_sheet 2 "cannot read $d/missing.sheet" "$d/missing.sheet"
 expect folder_as_sheet 2 "cannot read $d" "$d"
-expect long_chain 2 "formulas.sheet: line 1: A1: formula of 100000 characters, more than 8192" "$d/formulas.sheet"
-expect many_pluses 2 "formulas.sheet: line 2: A2: formula of 30002 characters" "$d/formulas.sheet"
-expect deep_parentheses 2 "formulas.sheet: line 3: A3: formula nested more than 64 levels deep at column 66" \
-    "$d/formulas.sheet"
-expect many_signs 2 "formulas.sheet: line 4: A4: formula nested more than 64 levels" "$d/formulas.sheet"
-expect longest_chain 2 "$(printf 'A5\t4096\t=1+1+1')" "$d/formulas.sheet"
-expect whole_sheet_as_values 2 "range A1:XFD1048575 is too large to pass as values" "$d/formulas.sheet"
-expect whole_sheet_coerced 2 "$(printf 'B1048576\t"code:')" "$d/formulas.sheet"
+expect chain 2 "chain.sheet: line 1: A1: formula of 100000 characters, more than 8192" "$d/chain.sheet"
+expect pluses 2 "pluses.sheet: line 2: A2: formula of 30002 characters, more than 8192" "$d/pluses.sheet"
+expect nested_parentheses 2 "nesting.sheet: line 1: A1: formula nested more than 64 levels deep at column 66" \
+    "$d/nesting.sheet"
+expect nested_signs 2 "nesting.sheet: line 2: A2: formula nested more than 64 levels deep at column 66" \
+    "$d/nesting.sheet"
+expect longest_chain 0 "$(printf 'A1\t4096\t=1+1+1')" "$d/longest_chain.sheet"
+expect long_line 2 "long_line.sheet: line 2: longer than 262144 bytes" "$d/long_line.sheet"
+expect line_after_long_line 2 "$(printf 'A3\t2\t=A1+1')" "$d/long_line.sheet"
+expect whole_sheet_as_values 0 "range A1:XFD1048575 is too large to pass as values" "$d/whole_sheet.sheet"
+expect whole_sheet_coerced 0 "$(printf 'B1048576\t"code:')" "$d/whole_sheet.sheet"
+# Linking every formula to every formula it reads would take 25 million links here:
+# within a quarter of the limit, the host calculates without them.
+[ "$limit" = - ] || limit=$((limit / 4))
+expect fan 0 "$(printf 'A5000\t#VALUE!\t=B$1:B$5000+0\t! a range where one value is wanted')" "$d/fan.sheet"
 exit $((failures > 0))
