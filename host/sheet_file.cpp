@@ -13,6 +13,7 @@ namespace {
 // Longer than any cell Excel holds: a text of 32767 characters with its quotes
 // doubled, or a formula of 8192, after a name of book and sheet.
 constexpr std::streamsize max_line_length = 256 * 1024;
+constexpr std::size_t max_errors = 1000;
 
 // Reads the cell lines of a sheet file; `sheet_for(title)` gives the sheet a line's
 // cell belongs to ("" for a cell without a sheet), `heading(title)` takes a line that
@@ -21,6 +22,16 @@ template <class SheetFor, class Heading>
 void read_cells(std::istream& in, std::vector<std::string>& errors, SheetFor sheet_for, Heading heading) {
     std::vector<char> buffer(max_line_length + 1);
     std::string line;
+    // The first refusals are kept, the rest counted: a file of millions of bad lines
+    // would otherwise fill memory with their reasons.
+    long long unreported = 0;
+    const auto refuse = [&](long long number, const std::string& reason) {
+        if (errors.size() < max_errors) {
+            errors.push_back("line " + std::to_string(number) + ": " + reason);
+        } else {
+            ++unreported;
+        }
+    };
     for (long long number = 1;; ++number) {
         in.getline(buffer.data(), max_line_length + 1);
         const bool whole = !in.fail();
@@ -30,8 +41,7 @@ void read_cells(std::istream& in, std::vector<std::string>& errors, SheetFor she
         }
         if (!whole) {
             // A line beyond any cell's: skipped to its end without keeping it.
-            errors.push_back("line " + std::to_string(number) + ": longer than " + std::to_string(max_line_length) +
-                             " bytes");
+            refuse(number, "longer than " + std::to_string(max_line_length) + " bytes");
             in.clear();
             in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
             continue;
@@ -47,9 +57,7 @@ void read_cells(std::istream& in, std::vector<std::string>& errors, SheetFor she
         if (start == std::string::npos || line[start] == '#') {
             continue;
         }
-        const auto error = [&](const std::string& reason) {
-            errors.push_back("line " + std::to_string(number) + ": " + reason);
-        };
+        const auto error = [&](const std::string& reason) { refuse(number, reason); };
         // A sheet's name holds no colon, so a cell's colon is the first after the
         // closing bracket of its book.
         const bool named = line[start] == '[' || line[start] == '\'';
@@ -102,6 +110,9 @@ void read_cells(std::istream& in, std::vector<std::string>& errors, SheetFor she
             continue;
         }
         set_cell(*sheet, *address, content);
+    }
+    if (unreported > 0) {
+        errors.push_back("and " + std::to_string(unreported) + " more lines refused");
     }
 }
 
