@@ -7,7 +7,7 @@
 //   broken_xml.xlsx    a worksheet that is no well-formed XML
 //   chain.sheet        =1+1+...+1 with 50,000 terms
 //   pluses.sheet       =+++...+1 with 30,000 signs
-//   nesting.sheet      65 levels of parentheses, of signs; 64 levels of calls
+//   nesting.sheet      65 levels of parentheses, of signs; the deepest tree of 64
 //   longest_chain.sheet  =1+1+...+1 in 8191 characters, which Excel takes
 //   long_line.sheet    a line of 300,000 bytes between two cells
 //   whole_sheet.sheet  ranges over (almost) the whole sheet
@@ -194,9 +194,13 @@ int main(int argc, char** argv) {
     };
     write_sheet("chain.sheet", "A1: =1" + repeated("+1", 49999) + "\n");  // 50,000 terms
     write_sheet("pluses.sheet", "A1: 1\nA2: =" + repeated("+", 30000) + "1\n");
+    // The deepest tree within the limits: each of 64 calls under four runs of operators.
+    std::string deepest = "1";
+    for (int level = 0; level < 64; ++level) {
+        deepest = "1&1+1*1^fake_add(" + deepest + ";1)";
+    }
     write_sheet("nesting.sheet", "A1: =" + repeated("(", 65) + "1" + repeated(")", 65) + "\n" +
-                                     "A2: =" + repeated("-", 65) + "1\n" +
-                                     "A3: =" + repeated("f(", 64) + "1" + repeated(")", 64) + "\n");  // 64: #NAME?
+                                     "A2: =" + repeated("-", 65) + "1\n" + "A3: =" + deepest + "\n");
     write_sheet("longest_chain.sheet", "A1: =1" + repeated("+1", 4095) + "\n");  // 8191 characters
     write_sheet("long_line.sheet", "A1: 1\nA2: " + std::string(300000, 'x') + "\nA3: =A1+1\n");
     std::string fan;

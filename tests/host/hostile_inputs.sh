@@ -44,6 +44,7 @@ expect nested_parentheses 2 "nesting.sheet: line 1: A1: formula nested more than
     "$d/nesting.sheet"
 expect nested_signs 2 "nesting.sheet: line 2: A2: formula nested more than 64 levels deep at column 66" \
     "$d/nesting.sheet"
+expect deepest 2 "$(printf 'A3\t"12"\t=1&1+1*1^fake_add(1&1+1*1^fake_add(')" "$d/nesting.sheet"
 expect longest_chain 0 "$(printf 'A1\t4096\t=1+1+1')" "$d/longest_chain.sheet"
 expect long_line 2 "long_line.sheet: line 2: longer than 262144 bytes" "$d/long_line.sheet"
 expect line_after_long_line 2 "$(printf 'A3\t2\t=A1+1')" "$d/long_line.sheet"
