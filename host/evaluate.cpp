@@ -198,20 +198,23 @@ Argument evaluate_operand(Calculation& c, const Expression& e) {
         return call_function(c, e);
     case Expression::Kind::negate:
     case Expression::Kind::binary: {
-        std::vector<Value> values;
-        for (const Expression& operand : e.operands) {
-            Argument a = evaluate(c, operand);
+        // Operands left to right, each joined to what came before by its operator.
+        Value result;
+        for (std::size_t i = 0; i < e.operands.size(); ++i) {
+            Argument a = evaluate(c, e.operands[i]);
             if (a.kind == Argument::Kind::reference) {
                 if (auto failed = calculate_range(c, a.range)) {
                     return value_argument(*failed);
                 }
             }
-            values.push_back(a.kind == Argument::Kind::omitted ? Value{} : value_of(c, a));
+            Value value = a.kind == Argument::Kind::omitted ? Value{} : value_of(c, a);
+            if (e.kind == Expression::Kind::negate) {
+                result = arithmetic(c, '-', number_value(0), value);
+            } else {
+                result = i == 0 ? std::move(value) : arithmetic(c, e.operators[i - 1], result, value);
+            }
         }
-        if (e.kind == Expression::Kind::negate) {
-            return value_argument(arithmetic(c, '-', number_value(0), values[0]));
-        }
-        return value_argument(arithmetic(c, e.op, values[0], values[1]));
+        return value_argument(std::move(result));
     }
     }
     return Argument{};

@@ -9,23 +9,31 @@
 
 namespace {
 
-// Deeper nesting than Excel's own limit of 64 levels is refused before the parser's
-// recursion could exhaust the stack.
-constexpr int max_depth = 100;
-
 struct Failure {
     std::string message;
     std::int32_t value;
+    bool beyond_limits = false;
 };
 
 struct Parser {
     std::string_view text;
     std::size_t at = 0;
-    int depth = 0;
+    int nesting = 0;
 
     [[noreturn]] void fail(const std::string& what, std::int32_t value = xlerrName) const {
         throw Failure{what + " at column " + std::to_string(at + 1), value};
     }
+
+    // One level deeper: a parenthesis, a function's arguments or a unary operator. The
+    // parser recurses once per level, so the limit also guards its stack.
+    void enter() {
+        if (++nesting > max_formula_nesting) {
+            throw Failure{"formula nested more than " + std::to_string(max_formula_nesting) +
+                              " levels deep at column " + std::to_string(at + 1),
+                          xlerrName, true};
+        }
+    }
+    void leave() { --nesting; }
 
     void skip_spaces() {
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
@@ -50,33 +58,25 @@ struct Parser {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$';
     }
 
-    static Expression binary(char op, Expression left, Expression right) {
-        Expression e;
-        e.kind = Expression::Kind::binary;
-        e.op = op;
-        e.operands.push_back(std::move(left));
-        e.operands.push_back(std::move(right));
-        return e;
-    }
-
-    Expression expression() {
-        if (++depth > max_depth) {
-            fail("formula nested too deeply");
-        }
-        Expression e = concatenation();
-        --depth;
-        return e;
-    }
+    Expression expression() { return concatenation(); }
 
     // One precedence level: operands of the next tighter level joined, left to right, by
-    // any of `operators`.
+    // any of `operators`, kept side by side in one node however long the run.
     Expression left_associative(std::string_view operators, Expression (Parser::*operand)()) {
-        Expression left = (this->*operand)();
-        for (char c = peek(); operators.find(c) != std::string_view::npos; c = peek()) {
-            ++at;
-            left = binary(c, std::move(left), (this->*operand)());
+        Expression first = (this->*operand)();
+        char c = peek();
+        if (operators.find(c) == std::string_view::npos) {
+            return first;
         }
-        return left;
+        Expression run;
+        run.kind = Expression::Kind::binary;
+        run.operands.push_back(std::move(first));
+        for (; operators.find(c) != std::string_view::npos; c = peek()) {
+            ++at;
+            run.operators += c;
+            run.operands.push_back((this->*operand)());
+        }
+        return run;
     }
 
     Expression concatenation() { return left_associative("&", &Parser::additive); }
@@ -85,30 +85,33 @@ struct Parser {
     Expression power() { return left_associative("^", &Parser::unary); }
 
     Expression unary() {
-        if (take('-')) {
-            if (++depth > max_depth) {
-                fail("formula nested too deeply");
-            }
-            Expression e;
-            e.kind = Expression::Kind::negate;
-            e.operands.push_back(unary());
-            --depth;
-            return e;
+        const char sign = peek();
+        if (sign != '-' && sign != '+') {
+            return primary();
         }
-        if (take('+')) {
-            return unary();
+        enter();
+        ++at;
+        Expression operand = unary();
+        leave();
+        if (sign == '+') {
+            return operand;
         }
-        return primary();
+        Expression e;
+        e.kind = Expression::Kind::negate;
+        e.operands.push_back(std::move(operand));
+        return e;
     }
 
     Expression primary() {
         const char c = peek();
         if (c == '(') {
+            enter();
             ++at;
             Expression e = expression();
             if (!take(')')) {
                 fail("missing )");
             }
+            leave();
             return e;
         }
         if (c == '"') {
@@ -252,8 +255,10 @@ struct Parser {
         Expression e;
         e.kind = Expression::Kind::call;
         e.name = std::move(name);
+        enter();
         take('(');
         if (take(')')) {
+            leave();
             return e;
         }
         for (;;) {
@@ -267,6 +272,7 @@ struct Parser {
                 continue;
             }
             if (take(')')) {
+                leave();
                 return e;
             }
             fail(peek() == '\0' ? std::string("missing )") : "expected ; or ) in the arguments of " + e.name);
@@ -278,6 +284,18 @@ struct Parser {
 
 ParsedFormula parse_formula(std::string_view text) {
     ParsedFormula result;
+    // Characters, not bytes: UTF-8 continuation bytes do not count.
+    std::size_t length = 0;
+    for (const char c : text) {
+        length += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    if (length > max_formula_length) {
+        result.error = "formula of " + std::to_string(length) + " characters, more than " +
+                       std::to_string(max_formula_length);
+        result.error_value = xlerrName;
+        result.beyond_limits = true;
+        return result;
+    }
     Parser parser{text};
     try {
         parser.take('=');
@@ -289,8 +307,24 @@ ParsedFormula parse_formula(std::string_view text) {
             parser.fail("unexpected '" + std::string(1, parser.peek()) + "'");
         }
     } catch (const Failure& failure) {
+        result.expression = Expression{};
         result.error = failure.message;
         result.error_value = failure.value;
+        result.beyond_limits = failure.beyond_limits;
     }
     return result;
+}
+
+std::string beyond_formula_limits(std::string_view text) {
+    // Only a formula with enough parentheses, calls and signs can nest that deep: most
+    // are let through without reading them.
+    std::size_t openings = 0;
+    for (const char c : text) {
+        openings += c == '(' || c == '-' || c == '+' ? 1 : 0;
+    }
+    if (openings <= static_cast<std::size_t>(max_formula_nesting) && text.size() <= max_formula_length) {
+        return {};
+    }
+    ParsedFormula parsed = parse_formula(text);
+    return parsed.beyond_limits ? std::move(parsed.error) : std::string();
 }

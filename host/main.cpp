@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -269,6 +270,7 @@ int report_cached_differences(Workspace& workspace, const std::string& book, con
 
 int run(const Options& options) {
     Workspace workspace;
+    std::vector<std::string> refused_lines;  // of a sheet file: reported, and the exit code is 2
     std::vector<std::string> workbook_sheets;
     std::vector<XlsxCell> workbook_cells;
     const std::string book = workbook_name(options.sheet);
@@ -280,14 +282,22 @@ int run(const Options& options) {
         }
         load_xlsx(book, workbook_sheets, workbook_cells, workspace);
     } else if (!options.sheet.empty()) {
-        std::ifstream in(std::filesystem::path(from_utf8(options.sheet)), std::ios::binary);
-        if (!in) {
+        const std::filesystem::path path(from_utf8(options.sheet));
+        std::error_code failed;
+        std::ifstream in;
+        if (std::filesystem::is_regular_file(path, failed)) {
+            in.open(path, std::ios::binary);
+        }
+        if (!in.is_open() || !in) {
             std::cerr << "kalvora-host: cannot read " << options.sheet << "\n";
             return 2;
         }
-        std::vector<std::string> errors;
-        read_sheets(in, workspace, errors);
-        for (const std::string& e : errors) {
+        read_sheets(in, workspace, refused_lines);
+        if (in.bad()) {
+            std::cerr << "kalvora-host: cannot read " << options.sheet << " to its end\n";
+            return 2;
+        }
+        for (const std::string& e : refused_lines) {
             std::cerr << options.sheet << ": " << e << "\n";
         }
     }
@@ -370,6 +380,9 @@ int run(const Options& options) {
             return 3;
         }
     }
+    if (!refused_lines.empty()) {
+        return 2;
+    }
     return threads_agree && differences == 0 ? 0 : 4;
 }
 
@@ -382,5 +395,15 @@ int main(int argc, char** argv) {
         std::cerr << usage;
         return 1;
     }
-    return run(options);
+    // Whatever the input, the host ends with a reason and an exit code, not a signal:
+    // a file too large for memory shows here.
+    try {
+        return run(options);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "kalvora-host: out of memory with " << (options.sheet.empty() ? "the formulas" : options.sheet)
+                  << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "kalvora-host: " << (options.sheet.empty() ? "" : options.sheet + ": ") << e.what() << "\n";
+    }
+    return 2;
 }

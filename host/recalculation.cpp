@@ -186,6 +186,12 @@ struct Job {
     std::size_t range_begin(std::size_t r) const { return r == 0 ? 0 : inside_end[r - 1]; }
 };
 
+// Links between formulas, summed over every formula's ranges, beyond which the
+// recalculation keeps no graph and calculates in reading order on the main thread:
+// many formulas over one long range (each row summing a column) would otherwise cost
+// memory growing with the square of the rows.
+constexpr std::size_t max_links = std::size_t{1} << 23;
+
 // Deferrals with nothing to wait for after which a job is left to the main thread.
 constexpr int max_stalls = 3;
 
@@ -262,6 +268,9 @@ private:
     std::deque<JobIndex> ready_;   // thread-safe jobs whose precedents are calculated
     std::set<JobIndex> ready_main_;  // the others, in reading order
     int running_ = 0;              // jobs being calculated on the calculation threads
+    // Links counted while the formulas are read; past max_links, no more are kept.
+    std::atomic<std::size_t> links_{0};
+    std::atomic<bool> in_reading_order_{false};
 };
 
 // What a job's formula may read while it runs on a calculation thread: its ranges are
@@ -324,6 +333,9 @@ Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threa
             }
         }
     });
+    if (in_reading_order_) {
+        return;  // no job is ready: run() calculates them all in reading order
+    }
     follow_writers();
     link();
 }
@@ -351,15 +363,26 @@ void Recalculation::analyse(JobIndex j, Functions& functions, std::vector<std::p
     // The main thread calculates whatever a formula reaches before calling.
     job.read_ranges = job.ranges.size() + (thread_safe_[j] != 0 ? 0 : passed.size());
     job.ranges.insert(job.ranges.end(), passed.begin(), passed.end());
+    if (in_reading_order_.load(std::memory_order_relaxed)) {
+        return;
+    }
     job.inside_end.reserve(job.ranges.size());
     for (std::size_t r = 0; r < job.ranges.size(); ++r) {
+        const std::size_t before = job.inside.size();
         for_each_job(job.ranges[r], [&](JobIndex p) {
-            job.inside.push_back(p);
-            if (r < job.read_ranges) {
-                edges.emplace_back(p, j);
+            if (job.inside.size() - before < max_links) {
+                job.inside.push_back(p);
+                if (r < job.read_ranges) {
+                    edges.emplace_back(p, j);
+                }
             }
         });
         job.inside_end.push_back(static_cast<JobIndex>(job.inside.size()));
+        const std::size_t added = job.inside.size() - before;
+        if (links_.fetch_add(added, std::memory_order_relaxed) + added >= max_links) {
+            in_reading_order_.store(true, std::memory_order_relaxed);
+            return;
+        }
     }
     waiting_[j] = static_cast<int>(job.read_ranges == 0 ? 0 : job.inside_end[job.read_ranges - 1]);
 }

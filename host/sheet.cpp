@@ -335,6 +335,35 @@ Sheet& add_sheet(Workspace& workspace, std::string_view book, std::string_view n
     return sheet;
 }
 
+namespace {
+
+std::string folded(std::string_view name) {
+    std::string s(name);
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+}  // namespace
+
+SheetIndex::SheetIndex(Workspace& workspace) : workspace_(workspace) {
+    for (Sheet& sheet : workspace.sheets) {
+        sheets_.emplace(std::pair(folded(sheet.book), folded(sheet.name)), &sheet);
+    }
+}
+
+Sheet& SheetIndex::add(std::string_view book, std::string_view name) {
+    const auto [place, added] = sheets_.try_emplace(std::pair(folded(book), folded(name)), nullptr);
+    if (added) {
+        Sheet& sheet = workspace_.sheets.emplace_back();
+        sheet.book = std::string(book);
+        sheet.name = std::string(name);
+        place->second = &sheet;
+    }
+    return *place->second;
+}
+
 void activate(Workspace& workspace, const Sheet& sheet) {
     std::size_t place = 0;
     for (const Sheet& s : workspace.sheets) {

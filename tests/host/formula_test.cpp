@@ -26,8 +26,13 @@ std::string show(const Expression& e) {
         return "_";
     case Expression::Kind::negate:
         return "-(" + show(e.operands[0]) + ")";
-    case Expression::Kind::binary:
-        return "(" + show(e.operands[0]) + e.op + show(e.operands[1]) + ")";
+    case Expression::Kind::binary: {
+        std::string s = show(e.operands[0]);
+        for (std::size_t i = 1; i < e.operands.size(); ++i) {
+            s = "(" + s + e.operators[i - 1] + show(e.operands[i]) + ")";
+        }
+        return s;
+    }
     case Expression::Kind::call: {
         std::string s = e.name + "(";
         for (std::size_t i = 0; i < e.operands.size(); ++i) {
@@ -109,15 +114,60 @@ TEST(Formula, RefusesWhatIsNoFormula) {
     }
 }
 
-TEST(Formula, RefusesNestingThatWouldExhaustTheStack) {
-    for (const std::string open : {"(", "-", "f("}) {
-        std::string formula = "=";
-        for (int i = 0; i < 100000; ++i) {
-            formula += open;
+// Excel's limits: 8192 characters and 64 levels, each parenthesis, call and unary
+// operator a level. Far beyond them the parser's recursion would exhaust the stack.
+TEST(Formula, RefusesFormulasBeyondExcelsLimits) {
+    const auto repeated = [](const std::string& part, std::size_t times) {
+        std::string s;
+        for (std::size_t i = 0; i < times; ++i) {
+            s += part;
         }
-        const ParsedFormula parsed = parse_formula(formula + "1");
-        EXPECT_NE(parsed.error.find("nested too deeply"), std::string::npos) << open << ": " << parsed.error;
+        return s;
+    };
+    const struct {
+        std::string formula;
+        const char* reason;  // empty: read
+    } cases[] = {
+        {"=" + repeated("(", 100000) + "1", "formula of 100002 characters, more than 8192"},
+        {"=" + repeated("+", 30000) + "1", "more than 8192"},
+        {"=1" + repeated("+1", 50000), "more than 8192"},
+        {"=" + repeated("(", 64) + "1" + repeated(")", 64), ""},
+        {"=" + repeated("(", 65) + "1" + repeated(")", 65), "nested more than 64 levels deep at column 66"},
+        {"=" + repeated("f(", 64) + "1" + repeated(")", 64), ""},
+        {"=" + repeated("f(", 65) + "1" + repeated(")", 65), "nested more than 64 levels"},
+        {"=" + repeated("-", 64) + "1", ""},
+        {"=" + repeated("+", 65) + "1", "nested more than 64 levels"},
+        {"=" + repeated("-(", 32) + "1" + repeated(")", 32), ""},
+        {"=" + repeated("-(", 33) + "1" + repeated(")", 33), "nested more than 64 levels"},
+        {"=\"" + repeated("\xD0\x96", 8189) + "\"", ""},  // 8192 characters in 16381 bytes
+    };
+    for (const auto& c : cases) {
+        const ParsedFormula parsed = parse_formula(c.formula);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(parsed.error, "") << c.formula.substr(0, 40);
+            EXPECT_FALSE(parsed.beyond_limits);
+        } else {
+            EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << c.formula.substr(0, 40) << ": " << parsed.error;
+            EXPECT_EQ(parsed.error_value, xlerrName);
+            EXPECT_TRUE(parsed.beyond_limits);
+        }
     }
+    EXPECT_FALSE(parse_formula("=1+").beyond_limits);
+}
+
+// A run of operators of one precedence is one node, however long: the longest chain
+// that fits in 8192 characters is read, kept left to right and shallow.
+TEST(Formula, KeepsLongOperatorRunsShallow) {
+    std::string formula = "=1";
+    while (formula.size() + 2 <= max_formula_length) {
+        formula += formula.size() % 4 == 0 ? "-1" : "+1";
+    }
+    const ParsedFormula parsed = parse_formula(formula);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.expression.kind, Expression::Kind::binary);
+    EXPECT_EQ(parsed.expression.operands.size(), 4096u);
+    EXPECT_EQ(parsed.expression.operators.substr(0, 4), "+-+-");
+    EXPECT_EQ(show(parse_formula("=1-2-3+4&5*6/7*8").expression), "((((1-2)-3)+4)&(((5*6)/7)*8))");
 }
 
 }  // namespace
