@@ -53,6 +53,10 @@ reached through the main window    | callers  | callers     | - | --active [Othe
 reached through the object table   | callers  | callers     | - | --active [Other.xlsx]Sheet1 --automation table
 Excel out of reach                 | callers  | unreachable | - | --automation none
 blocks over their own cells        | overlaps | overlaps    | - |
+targets on other sheets, workbooks | targets  | targets     | - | --active [Other.xlsx]Sheet1
+the same, callers as sheet refs    | targets  | targets     | - | --caller-ref
+callers as sheet references        | callers  | callers     | - | --caller-ref --active [Other.xlsx]Sheet1
+own cells, callers as sheet refs   | overlaps | overlaps    | - | --caller-ref
 save failing part-way              | save     | save_failed | 1 |
 "
 
