@@ -40,7 +40,8 @@ struct BlockTarget {
 // The block's place: the cell `top_left` names when it is a reference (an xltypeSRef
 // on the calling sheet, an xltypeRef of one area on its own sheet), else `rows_below`
 // rows below the calling cell (`caller`, xlfCaller's answer), on its sheet. Message
-// 1005 for a reference of several areas, 1004 when there is no cell.
+// 1005 for a reference of several areas or an error value (a reference that failed),
+// 1004 when there is no cell.
 BlockTarget block_target(const XLOPER12& caller, const XLOPER12* top_left, int rows_below);
 
 // Message 1005 unless every area lies inside the sheet and, on the target's sheet,

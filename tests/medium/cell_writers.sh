@@ -78,9 +78,12 @@ failed=0
 sides=linux
 if [ $windows = yes ]; then
     sides="linux windows"
-    # The prefix is set up, and its server started, without a file-size limit.
+    # The prefix is set up, and its server started, without a file-size limit. The
+    # server of the first start goes seconds after its last program; one that must stay
+    # until the end replaces it (a server started under the limit would fail).
     "$source/scripts/wine-run.sh" "$windows_host" --help >/dev/null 2>&1
-    wineserver -p 60
+    wineserver -w
+    wineserver -p
 fi
 while IFS='|' read -r title sheet expected limit options; do
     title=$(echo $title) sheet=$(echo $sheet) expected=$(echo $expected) limit=$(echo $limit)
