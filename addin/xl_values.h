@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "xloper/xloper12.h"
 
@@ -44,10 +45,14 @@ bool coerce_to_multi(const XLOPER12* argument, XLOPER12& multi);
 // not calculated yet, throws Uncalculated (errors.h), with nothing to release.
 bool coerce_to_multi(const XLOPER12* argument, ExcelOwned& multi);
 
-// 1-based row and column of the top-left cell of an xltypeSRef record; (0, 0) for any
-// other record.
+// 1-based row and column of the top-left cell of an xltypeSRef record, or of an
+// xltypeRef of one area; (0, 0) for any other record.
 struct CellPosition {
     int row = 0;
     int column = 0;
 };
 CellPosition cell_position(const XLOPER12& reference);
+
+// The rectangles of a reference: the one of an xltypeSRef, every area of an xltypeRef;
+// none for any other record.
+std::vector<XLREF12> reference_areas(const XLOPER12& reference);

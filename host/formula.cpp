@@ -108,11 +108,17 @@ struct Parser {
             enter();
             ++at;
             Expression e = expression();
+            if (e.kind == Expression::Kind::reference && (peek() == ';' || peek() == ',')) {
+                union_of_areas(e);
+            }
             if (!take(')')) {
                 fail("missing )");
             }
             leave();
             return e;
+        }
+        if (c == '\'' || c == '[') {
+            return sheet_reference();
         }
         if (c == '"') {
             return text_constant();
@@ -198,8 +204,10 @@ struct Parser {
             return call(std::string(name));
         }
         if (at < text.size() && text[at] == '!') {
-            at = start;
-            fail("references to other sheets are not supported", xlerrRef);
+            ++at;
+            Expression e = cells();
+            e.sheet = name;
+            return e;
         }
         std::string upper(name);
         for (char& ch : upper) {
@@ -211,9 +219,19 @@ struct Parser {
             e.number = upper == "TRUE" ? 1 : 0;
             return e;
         }
+        at = start;
+        return cells();
+    }
+
+    // A cell or a range of cells: A1, $B$7, A1:B4.
+    Expression cells() {
+        const std::size_t start = at;
+        while (at < text.size() && word_character(text[at])) {
+            ++at;
+        }
         Expression e;
         e.kind = Expression::Kind::reference;
-        e.range.first = address(name, start);
+        e.range.first = address(text.substr(start, at - start), start);
         e.range.last = e.range.first;
         if (at < text.size() && text[at] == ':') {
             const std::size_t second = ++at;
@@ -225,6 +243,77 @@ struct Parser {
                                 {std::max(e.range.first.row, last.row), std::max(e.range.first.column, last.column)}};
         }
         return e;
+    }
+
+    // A reference that names its sheet in front of the '!': '[Book.xlsx]My Sheet'
+    // quoted ('' for a quote inside), or [Book.xlsx]Sheet1 unquoted; a sheet name
+    // without quotes reaches here only after a book.
+    Expression sheet_reference() {
+        const std::size_t start = at;
+        std::string title;
+        if (text[at] == '\'') {
+            for (++at;; ++at) {
+                if (at >= text.size()) {
+                    at = start;
+                    fail("sheet name without its closing quote");
+                }
+                if (text[at] == '\'') {
+                    if (at + 1 < text.size() && text[at + 1] == '\'') {
+                        title += '\'';
+                        ++at;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                title += text[at];
+            }
+        } else {
+            const std::size_t close = text.find(']', at);
+            if (close == std::string_view::npos) {
+                fail("workbook name without its closing ]");
+            }
+            title = std::string(text.substr(at, close + 1 - at));
+            at = close + 1;
+            while (at < text.size() && word_character(text[at])) {
+                title += text[at++];
+            }
+        }
+        std::string book;
+        std::string sheet = title;
+        if (!title.empty() && title[0] == '[') {
+            const std::size_t close = title.find(']');
+            book = title.substr(1, close == std::string::npos ? 0 : close - 1);
+            sheet = close == std::string::npos ? std::string() : title.substr(close + 1);
+        }
+        if (book.find_first_of("[]") != std::string::npos || sheet.empty() ||
+            sheet.find_first_of("[]:\\/?*") != std::string::npos || (title[0] == '[' && book.empty())) {
+            at = start;
+            fail("malformed sheet name " + title);
+        }
+        if (at >= text.size() || text[at] != '!') {
+            fail("expected ! after the sheet name " + title);
+        }
+        ++at;
+        Expression e = cells();
+        e.book = std::move(book);
+        e.sheet = std::move(sheet);
+        return e;
+    }
+
+    // (A1;C3:D4): the further areas after the first, all of one sheet.
+    void union_of_areas(Expression& e) {
+        while (take(';') || take(',')) {
+            const std::size_t start = at;
+            Expression area = expression();
+            if (area.kind != Expression::Kind::reference || !same_name(area.book, e.book) ||
+                !same_name(area.sheet, e.sheet)) {
+                at = start;
+                fail("a union of areas takes references of one sheet");
+            }
+            e.areas.push_back(area.range);
+            e.areas.insert(e.areas.end(), area.areas.begin(), area.areas.end());
+        }
     }
 
     // A cell address, or the reason why the word is none.

@@ -37,6 +37,8 @@ prints its cells, then closes the add-in (xlAutoClose). SHEET is a sheet file or
   --automation WHERE where the object model is offered to worksheet functions
                      that write cells: both (default), window (only through the
                      main window), table (only in the running-object table), none
+  --caller-ref       xlfCaller answers an xltypeRef with the sheet's id, as Excel
+                     may, instead of an xltypeSRef
   --grid             print SHEET as a grid instead of one line per cell
   --registrations    print every xlfRegister call with all its arguments
   --unregistrations  print every xlfUnregister call of xlAutoClose
@@ -64,6 +66,7 @@ struct Options {
     std::string active;
     std::optional<AutomationRoutes> automation = AutomationRoutes::both;
     bool grid = false;
+    bool caller_ref = false;
     bool registrations = false;
     bool unregistrations = false;
     bool manager = false;
@@ -79,6 +82,7 @@ struct Options {
 bool* switch_option(Options& options, const std::string& name) {
     const std::pair<const char*, bool Options::*> switches[] = {
         {"--grid", &Options::grid},
+        {"--caller-ref", &Options::caller_ref},
         {"--registrations", &Options::registrations},
         {"--unregistrations", &Options::unregistrations},
         {"--manager", &Options::manager},
@@ -324,6 +328,7 @@ int run(const Options& options) {
         std::cerr << "kalvora-host: " << error << "\n";
         return 2;
     }
+    host.caller_as_reference = options.caller_ref;
     auto_open(host);
     if (options.registrations) {
         print_registrations(host);
@@ -354,7 +359,11 @@ int run(const Options& options) {
     }
     for (const std::string& formula : options.formulas) {
         Evaluation e;
-        automated(workspace, [&] { e = evaluate_formula(host, active, formula, options.at); });
+        automated(workspace, [&] {
+            host.workspace = &workspace;  // the formulas reach every sheet
+            e = evaluate_formula(host, active, formula, options.at);
+            host.workspace = nullptr;
+        });
         std::cout << format_value(e.value, options.digits) << '\n';
         if (!e.message.empty()) {
             std::cerr << formula << ": " << e.message << "\n";

@@ -256,6 +256,7 @@ private:
     // many precedents it waits for (under the lock once the recalculation runs).
     std::vector<std::vector<std::pair<JobIndex, JobIndex>>> read_edges_;
     std::vector<char> thread_safe_;
+    std::vector<char> main_thread_;  // thread-safe, but reaches other sheets: on the main thread
     std::vector<JobIndex> writer_;
     std::vector<int> waiting_;
     // Who waits for whom, as linked before the recalculation starts: the dependents of
@@ -312,6 +313,7 @@ Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threa
     chunk_owner_.assign((jobs_.size() + chunk - 1) / chunk, no_owner);
     read_edges_.resize(chunk_owner_.size());
     thread_safe_.assign(jobs_.size(), 1);
+    main_thread_.assign(jobs_.size(), 0);
     writer_.assign(jobs_.size(), no_job);
     waiting_.assign(jobs_.size(), 0);
     std::atomic<std::size_t> next{0};
@@ -389,6 +391,17 @@ void Recalculation::analyse(JobIndex j, Functions& functions, std::vector<std::p
 
 void Recalculation::collect(const Expression& e, bool passed_as_reference, Job& job, std::vector<CellRange>& passed,
                             Functions& functions) {
+    if (e.kind == Expression::Kind::reference && (!e.sheet.empty() || !e.areas.empty())) {
+        // Another sheet's cells, or a union of areas, which Excel passes as a sheet
+        // reference: the main thread calculates the formula, and what it reaches first.
+        main_thread_[index_of(job)] = 1;
+        if (e.sheet.empty() || (same_name(e.book.empty() ? sheet_.book : e.book, sheet_.book) &&
+                                same_name(e.sheet, sheet_.name))) {
+            job.ranges.push_back(e.range);
+            job.ranges.insert(job.ranges.end(), e.areas.begin(), e.areas.end());
+        }
+        return;
+    }
     if (e.kind == Expression::Kind::reference) {
         (passed_as_reference ? passed : job.ranges).push_back(e.range);
         return;
@@ -525,7 +538,7 @@ bool Recalculation::calculated(const CellRange& range) const {
 }
 
 void Recalculation::make_ready(JobIndex j) {
-    if (thread_safe_[j] != 0) {
+    if (thread_safe_[j] != 0 && main_thread_[j] == 0) {
         ready_.push_back(j);
     } else {
         ready_main_.insert(j);
@@ -679,6 +692,13 @@ void recalculate(Host& host, Sheet& sheet) {
 }
 
 void recalculate(Host& host, Workspace& workspace, CalculationThreads& threads) {
+    // Formulas reach the other sheets of these workbooks while they are calculated.
+    struct Reaching {
+        Host& host;
+        Workspace* outer;
+        ~Reaching() { host.workspace = outer; }
+    } reaching{host, host.workspace};
+    host.workspace = &workspace;
     for (Sheet& sheet : workspace.sheets) {
         recalculate(host, sheet, threads);
     }

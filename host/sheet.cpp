@@ -1,6 +1,7 @@
 #include "host/sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -284,6 +285,12 @@ const Cell* find_cell(const Sheet& sheet, CellAddress address) {
 Value cell_value(const Sheet& sheet, CellAddress address) {
     const Cell* cell = find_cell(sheet, address);
     return cell == nullptr ? Value{} : cell->value;
+}
+
+std::uintptr_t new_sheet_id() {
+    // Small numbers, as Excel's ids are opaque: any distinct non-zero ones will do.
+    static std::atomic<std::uintptr_t> last{0x5A00};
+    return ++last;
 }
 
 bool same_name(std::string_view a, std::string_view b) {

@@ -82,11 +82,16 @@ struct Cell {
     bool written = false;  // set from outside during a recalculation
 };
 
+// A new id for a sheet, as Excel gives one to each sheet it opens (never 0).
+std::uintptr_t new_sheet_id();
+
 // Cells in reading order: row by row, left to right. The map never drops a cell while a
 // recalculation runs, so references to cells stay valid across writes.
 struct Sheet {
     std::string book = "Book1.xlsx";
     std::string name = "Sheet1";
+    // Excel's id of the sheet in references to it (xltypeRef); a copy keeps it.
+    std::uintptr_t id = new_sheet_id();
     std::map<CellAddress, Cell> cells;
 };
 

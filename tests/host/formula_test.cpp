@@ -20,8 +20,14 @@ std::string show(const Expression& e) {
         return "\"" + to_utf8(e.text) + "\"";
     case Expression::Kind::boolean:
         return e.number != 0 ? "TRUE" : "FALSE";
-    case Expression::Kind::reference:
-        return range_name(e.range);
+    case Expression::Kind::reference: {
+        std::string s = e.sheet.empty() ? "" : "[" + e.book + "]" + e.sheet + "!";
+        s += range_name(e.range);
+        for (const CellRange& area : e.areas) {
+            s += "," + range_name(area);
+        }
+        return s;
+    }
     case Expression::Kind::omitted:
         return "_";
     case Expression::Kind::negate:
@@ -74,6 +80,15 @@ TEST(Formula, ReadsWhatCellsHold) {
         {"=$B$2:a1", "A1:B2"},
         {"=XFD1048576", "XFD1048576"},
         {"h_pt(1;2)", "h_pt(1;2)"},
+        // Other sheets and workbooks, quoted when their names need it; unions of areas.
+        {"=X_Y(A1:B4;Sheet2!D1)", "X_Y(A1:B4;[]Sheet2!D1)"},
+        {"='My sheet'!A1:B4", "[]My sheet!A1:B4"},
+        {"='It''s'!$B$2:a1", "[]It's!A1:B2"},
+        {"=[Book2.xlsx]Sheet1!D1", "[Book2.xlsx]Sheet1!D1"},
+        {"='[My Book.xlsx]My Sheet'!A1*2", "([My Book.xlsx]My Sheet!A1*2)"},
+        {"=f((A1;C3:D4;E5))", "f(A1,C3:D4,E5)"},
+        {"=f((Sheet2!A1;sheet2!B2))", "f([]Sheet2!A1,B2)"},
+        {"=(A1)", "A1"},
     };
     for (const auto& c : cases) {
         const ParsedFormula parsed = parse_formula(c.formula);
@@ -102,7 +117,16 @@ TEST(Formula, RefusesWhatIsNoFormula) {
         {"=XFE1", xlerrRef, "outside the sheet"},
         {"=A1048577", xlerrRef, "outside the sheet"},
         {"=A1:A0", xlerrRef, "outside the sheet"},
-        {"=Sheet2!A1", xlerrRef, "other sheets"},
+        {"='My sheet!A1", xlerrName, "closing quote"},
+        {"='My sheet'A1", xlerrName, "expected ! after the sheet name"},
+        {"=[Book2.xlsx Sheet1!A1", xlerrName, "closing ]"},
+        {"='[]Sheet1'!A1", xlerrName, "malformed sheet name"},
+        {"='[Book2.xlsx]'!A1", xlerrName, "malformed sheet name"},
+        {"='a:b'!A1", xlerrName, "malformed sheet name"},
+        {"=Sheet2!", xlerrName, "missing cell reference"},
+        {"=Sheet2!XFE1", xlerrRef, "outside the sheet"},
+        {"=(A1;1)", xlerrName, "a union of areas takes references of one sheet"},
+        {"=(A1;Sheet2!B1)", xlerrName, "a union of areas takes references of one sheet"},
         {"=f$(1)", xlerrName, "malformed function name"},
         {"=(1", xlerrName, "missing )"},
         {"=#N/A", xlerrName, "unexpected '#'"},
