@@ -1,5 +1,5 @@
 """Builds the Python package kalvora (python/kalvora) and its extension module
-kalvora._core from the sources listed in python/sources.txt, with pybind11's helpers:
+kalvora._core from python/src and the cores' sources, with pybind11's helpers:
 
     python3 -m venv --system-site-packages .venv
     .venv/bin/pip install --no-build-isolation .
@@ -21,19 +21,23 @@ root = Path(__file__).resolve().parent
 version = re.search(r"project\(Kalvora VERSION ([0-9.]+)", (root / "CMakeLists.txt").read_text()).group(1)
 
 
+def core_sources(folder):
+    """The sources of a core's object library, kalvora_<folder>, as its CMakeLists.txt
+    lists them: the one list CMake builds too."""
+    text = (root / folder / "CMakeLists.txt").read_text()
+    listed = re.search(r"add_library\(kalvora_%s OBJECT([^)]*)\)" % folder, text)
+    if listed is None:
+        sys.exit(f"setup.py: no add_library(kalvora_{folder} OBJECT ...) in {folder}/CMakeLists.txt")
+    return [f"{folder}/{name}" for name in listed.group(1).split() if name.endswith(".cpp")]
+
+
 def module_sources():
-    system = "windows" if sys.platform == "win32" else "linux"
-    sources = []
-    for line in (root / "python" / "sources.txt").read_text().splitlines():
-        line = line.strip()
-        if not line or line.startswith("#"):
-            continue
-        if ":" in line.split("/")[0]:
-            only, line = line.split(":", 1)
-            if only != system:
-                continue
-        sources.append(line)
-    return sources
+    """python/src, the cores, and the platform seam's files for this system (as
+    platform/CMakeLists.txt picks them: all but the other system's)."""
+    other = "_linux.cpp" if sys.platform == "win32" else "_windows.cpp"
+    platform = [f"platform/{p.name}" for p in sorted((root / "platform").glob("*.cpp")) if not p.name.endswith(other)]
+    python = [f"python/src/{p.name}" for p in sorted((root / "python" / "src").glob("*.cpp"))]
+    return python + core_sources("water") + core_sources("gas") + core_sources("medium") + platform
 
 
 def catalogue_table():
@@ -56,6 +60,8 @@ extension = Pybind11Extension(
     include_dirs=[".", "python/src", numpy.get_include()],
     define_macros=[("KALVORA_VERSION", f'"{version}"')],
     cxx_std=20,
+    # the platform seam's Windows side (platform/CMakeLists.txt links the same)
+    libraries=["kernel32", "user32", "ole32", "oleaut32", "shlwapi", "uuid"] if sys.platform == "win32" else [],
 )
 
 setup(

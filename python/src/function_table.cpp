@@ -14,20 +14,20 @@ namespace family_helps {
 using namespace message;
 #define FAMILY(family, result, arguments, argument_names, argument_helps, mark) \
     constexpr int family[] = {KALVORA_UNPARENTHESISE argument_helps};
-#include "addin/worksheet_functions.inc"
+#include "resources/worksheet_functions.inc"
 }  // namespace family_helps
 
 namespace families {
 #define FAMILY(family, result, arguments, argument_names, argument_helps, mark) \
     constexpr Family family{#family, message::argument_names, family_helps::family};
-#include "addin/worksheet_functions.inc"
+#include "resources/worksheet_functions.inc"
 }  // namespace families
 
 constexpr FunctionRow rows[] = {
 #define WATER_FUNCTION(name, family, help) {#name, Subsystem::water, &families::family, message::help},
 #define GAS_FUNCTION(name, family, help) {#name, Subsystem::gas, &families::family, message::help},
 #define MEDIUM_FUNCTION(name, family, help) {#name, Subsystem::medium, &families::family, message::help},
-#include "addin/worksheet_functions.inc"
+#include "resources/worksheet_functions.inc"
 };
 
 }  // namespace

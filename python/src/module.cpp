@@ -68,7 +68,7 @@ struct WaterEntry {
 
 const WaterEntry water_entries[] = {
 #define WATER_FUNCTION(name, family, help) {#name, water_function(&water::name)},
-#include "addin/worksheet_functions.inc"
+#include "resources/worksheet_functions.inc"
 };
 
 void loop_two(char** args, const npy_intp* dimensions, const npy_intp* steps, void* data)
@@ -214,6 +214,6 @@ PYBIND11_MODULE(_core, m)
     m.def("get_num_threads", &kalvora_python::num_threads, "The number of threads large arrays are split over.");
     m.def("_last_loop_held_gil", [] { return last_loop_held_gil.load(); });
 
-    // MERGE bind_gas(m);
+    bind_gas(m);
     bind_medium(m);
 }

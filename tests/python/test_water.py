@@ -144,7 +144,7 @@ def test_functions_pickle_by_reference():
 
 def test_help_from_the_catalogue():
     doc = kalvora.h_pt.__doc__
-    assert "Water entalpy as a function of pressure and temperature" in doc
+    assert "Water enthalpy as a function of pressure and temperature" in doc
     assert "pressure [bar]" in doc and "temperature [°C]" in doc
     assert kalvora.help("h_pt") in doc
     russian = kalvora.help("h_pt", "ru")
