@@ -1,6 +1,6 @@
+// The rows of resources/worksheet_functions.inc as data: each family's argument names and
+// helps as message ids, each function's name, subsystem and help.
 #include "function_table.h"
-
-#include <iterator>
 
 #include "resources/message_ids.h"
 

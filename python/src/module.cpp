@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "function_table.h"
@@ -186,6 +188,7 @@ PYBIND11_MODULE(_core, m)
     for (const FunctionRow& row : function_rows()) {
         if (row.subsystem != Subsystem::water) continue;
         const WaterEntry& entry = water_entries[water_index++];
+        if (std::string_view(entry.name) != row.name) throw std::logic_error("water functions out of table order");
         m.attr(row.name) = make_water_ufunc(row, entry);
         water_names.append(row.name);
     }
