@@ -82,7 +82,7 @@ HRESULT GetActiveObject(REFCLSID clsid, void*, IUnknown** object) {
 
 namespace platform {
 
-std::vector<std::intptr_t> child_windows(std::intptr_t main_window) { return {main_window}; }
+std::vector<std::intptr_t> workbook_windows(std::intptr_t main_window) { return {main_window}; }
 
 IDispatch* native_window_object(std::intptr_t window) {
     const auto lookup = reinterpret_cast<NativeObjectLookup>(program_symbol("KalvoraNativeObjectModel"));
@@ -117,27 +117,6 @@ HRESULT VariantClear(VARIANT* v) {
         break;
     }
     VariantInit(v);
-    return S_OK;
-}
-
-HRESULT VariantCopy(VARIANT* destination, VARIANT* source) {
-    if (destination == nullptr || source == nullptr) {
-        return E_INVALIDARG;
-    }
-    if (destination == source) {
-        return S_OK;
-    }
-    VariantClear(destination);
-    VARIANT copy = *source;
-    if (source->vt == VT_BSTR && source->bstrVal != nullptr) {
-        copy.bstrVal = allocate_text(source->bstrVal, SysStringLen(source->bstrVal));
-        if (copy.bstrVal == nullptr) {
-            return E_OUTOFMEMORY;
-        }
-    } else if (source->vt == VT_DISPATCH && source->pdispVal != nullptr) {
-        source->pdispVal->AddRef();
-    }
-    *destination = copy;
     return S_OK;
 }
 
