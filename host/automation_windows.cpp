@@ -115,13 +115,13 @@ void create_windows() {
                     nullptr);
     const HWND desk = CreateWindowExW(0, L"XLDESK", nullptr, WS_CHILD, 0, 20, 600, 400, main_window, nullptr,
                                       instance, nullptr);
-    CreateWindowExW(0, L"EXCEL7", L"workbook", WS_CHILD, 0, 0, 600, 400, desk, nullptr, instance, nullptr);
-    CreateWindowExW(0, L"KalvoraHostMain", L"status", WS_CHILD, 0, 420, 600, 20, main_window, nullptr, instance,
-                    nullptr);
-    // Created last, it comes first among the desk's children.
+    // Children are kept in the order they were made: the hung window comes first.
     if (desk != nullptr && hung_window_wanted()) {
         start_hung_window(desk);
     }
+    CreateWindowExW(0, L"EXCEL7", L"workbook", WS_CHILD, 0, 0, 600, 400, desk, nullptr, instance, nullptr);
+    CreateWindowExW(0, L"KalvoraHostMain", L"status", WS_CHILD, 0, 420, 600, 20, main_window, nullptr, instance,
+                    nullptr);
 }
 
 }  // namespace

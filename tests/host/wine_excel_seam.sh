@@ -9,8 +9,8 @@
 #              the object model without waiting on it, and writes its cells;
 #   writers    two host processes save one .cmp file at the same moment, over and over,
 #              each its own medium (first also to a file of its own): every save
-#              succeeds or fails with the add-in's message, the file is then one of the
-#              two whole, and no temporary file is left. The Linux host does the same.
+#              succeeds (another writer is no reason to fail), the file is then one of
+#              the two whole, and no temporary file is left. The Linux host does the same.
 #
 #   wine_excel_seam.sh COMPARE LINUX_HOST LINUX_ADDIN WINDOWS_HOST WINDOWS_ADDIN SOURCE_DIR
 #
@@ -133,7 +133,7 @@ for side in linux windows; do
         succeeded=$(grep -c '"shared.cmp"	=saveCmp' "$dir/$writer.txt")
         refused=$(grep -c '"#Error while saving .cmp file!"	=saveCmp("shared' "$dir/$writer.txt")
         echo "writers: $side $writer: $succeeded saves, $refused refused"
-        [ $((succeeded + refused)) -eq $saves ] || fail "writers: $side $writer: a save answered otherwise"
+        [ "$succeeded" -eq $saves ] || fail "writers: $side $writer: not every save succeeded"
         grep -q "\"$writer/shared.cmp\"	=saveCmp" "$dir/$writer.txt" ||
             fail "writers: $side $writer: its own copy not saved"
     done
