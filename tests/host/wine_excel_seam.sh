@@ -2,7 +2,8 @@
 # What a real Excel does to the add-in and a test host seldom does, under Wine, with the
 # Linux host and add-in as the reference:
 #   language   the add-in is loaded under a Russian thread locale and the calculation
-#              threads start afterwards under the user's English one: every text stays
+#              threads start afterwards, under the user's English one (a new thread's
+#              locale; wine-run.sh runs Wine under LANG=C.UTF-8): every text stays
 #              Russian, as the Linux add-in gives it;
 #   window     the desk of Excel's main window holds, in front of the workbook window, a
 #              window of another thread that never answers a message: the add-in finds
