@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The release bundle as scripts/release.sh writes it: it holds the listed files, its
 # SHA256SUMS verify and cover every other file, the add-ins are the 64-bit and the
-# 32-bit Windows DLL, and a second build (the add-ins built again in other folders)
-# is byte-identical.
+# 32-bit Windows DLL, each with the version resource of the project's version, and a
+# second build (the add-ins built again in other folders) is byte-identical.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 version=$(sed -n 's/^project(Kalvora VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -20,8 +20,16 @@ $name/Kalvora32.xll
 $name/Kalvora64.xll
 $name/README.txt
 $name/SHA256SUMS
+$name/charts/water-Ts-ru.png
+$name/charts/water-Ts-ru.svg
 $name/charts/water-Ts.png
 $name/charts/water-Ts.svg
+$name/charts/water-hs-ru.png
+$name/charts/water-hs-ru.svg
+$name/charts/water-hs-turbine-ru.png
+$name/charts/water-hs-turbine-ru.svg
+$name/charts/water-hs-turbine.png
+$name/charts/water-hs-turbine.svg
 $name/charts/water-hs.png
 $name/charts/water-hs.svg
 $name/examples/gas.xlsx
@@ -41,6 +49,8 @@ objdump -f Kalvora64.xll | grep -q 'file format pei-x86-64' || { echo "Kalvora64
 objdump -f Kalvora32.xll | grep -q 'file format pei-i386' || { echo "Kalvora32.xll is no 32-bit DLL"; exit 1; }
 grep -q "Vestrand_v$version" README.txt
 cd - >/dev/null
+# Windows' file properties show the product and the project's version for both add-ins.
+tests/release/version_resource.sh "$version" "$scratch/unpacked/$name/Kalvora64.xll" "$scratch/unpacked/$name/Kalvora32.xll"
 
 KALVORA_RELEASE_BUILD=build/release-again KALVORA_DIST="$scratch/again" bash scripts/release.sh >"$log" 2>&1 ||
     { cat "$log"; exit 1; }
