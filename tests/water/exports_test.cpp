@@ -45,7 +45,7 @@ struct WaterRow {
 constexpr bool one_argument_family(std::string_view family) { return family == "water_p" || family == "water_t"; }
 constexpr WaterRow water_rows[] = {
 #define WATER_FUNCTION(name, family, help) {#name, one_argument_family(#family)},
-#include "addin/worksheet_functions.inc"
+#include "resources/worksheet_functions.inc"
 };
 static_assert(std::size(water_rows) == 87);
 
