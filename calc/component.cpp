@@ -14,6 +14,7 @@
 #include <com/sun/star/lang/XServiceName.hpp>
 #include <com/sun/star/lang/XSingleComponentFactory.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
+#include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
@@ -29,6 +30,7 @@
 #include <uno/lbnames.h>
 
 #include <map>
+#include <vector>
 
 #include "calc/uno.h"
 #include "calc/gas_arguments.h"
@@ -79,6 +81,7 @@ private:
 // its plain name (or with Excel's _xll. prefix) to an add-in: the formula stays an
 // unknown name (#NAME?). Entering the formula again under the add-in's own name binds
 // it. The document's modified state is kept: nothing the user wrote has changed.
+
 // Upper-case worksheet name -> the interface's method.
 const std::map<OUString, OUString>& methods_by_upper_name() {
     static const std::map<OUString, OUString> names = [] {
@@ -94,19 +97,52 @@ bool is_name_character(sal_Unicode c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
 }
 
-// The formula with every call of one of our functions by a plain or _xll. name written
-// under the add-in's own name; texts in quotes are left alone.
-OUString bound_formula(const OUString& formula) {
+// "K3" for column 10, row 2 (0-based).
+OUString cell_name(sal_Int32 column, sal_Int32 row) {
+    OUString letters;
+    for (sal_Int32 c = column + 1; c > 0; c = (c - 1) / 26) {
+        letters = OUString(static_cast<sal_Unicode>('A' + (c - 1) % 26)) + letters;
+    }
+    return letters + OUString::number(row + 1);
+}
+
+// An open parenthesis of the formula: a call of a function that writes a block, and
+// how many arguments it has so far.
+struct Open {
+    sal_Int32 default_rows = 0;  // rows below the formula of the block Excel writes by default; 0: no such call
+    sal_Int32 separators = 0;
+    bool content = false;
+};
+
+// The formula of the cell at (column, row) with every call of one of our functions by
+// a plain or _xll. name written under the add-in's own name. X_Y, Y_X and loadCmp
+// without a top-left cell get the one Excel takes: the cell below the formula, or for
+// loadCmp the cell two rows below. Texts in quotes are left alone.
+OUString bound_formula(const OUString& formula, sal_Int32 column, sal_Int32 row) {
     OUStringBuffer out;
+    std::vector<Open> open;
     const sal_Int32 n = formula.getLength();
     for (sal_Int32 i = 0; i < n;) {
         const sal_Unicode c = formula[i];
+        if (c != ' ' && c != ')' && !open.empty()) open.back().content = true;
         if (c == '"' || c == '\'') {
             const sal_Int32 start = i++;
             while (i < n && formula[i] != c) ++i;
             ++i;
             out.append(formula.copy(start, std::min(i, n) - start));
             continue;
+        }
+        if (c == '(') {
+            open.push_back({});
+        } else if (c == ';' && !open.empty()) {
+            ++open.back().separators;
+        } else if (c == ')' && !open.empty()) {
+            const Open call = open.back();
+            open.pop_back();
+            const sal_Int32 arguments = call.separators + (call.content ? 1 : 0);
+            if (call.default_rows > 0 && arguments < 2) {
+                out.append(';').append(cell_name(column, row + call.default_rows));
+            }
         }
         if (!is_name_character(c)) {
             out.append(c);
@@ -119,10 +155,15 @@ OUString bound_formula(const OUString& formula) {
         if (i < n && formula[i] == '(') {
             OUString plain = name;
             if (plain.startsWithIgnoreAsciiCase("_xll.")) plain = plain.copy(5);
-            const auto method = methods_by_upper_name().find(plain.toAsciiUpperCase());
+            const OUString upper = plain.toAsciiUpperCase();
+            const auto method = methods_by_upper_name().find(upper);
             if (method != methods_by_upper_name().end()) {
                 // Calc's programmatic name for an add-in function: service.method
                 name = OUString::createFromAscii(functions_name) + "." + method->second;
+                open.push_back({upper == "LOADCMP" ? 2 : (upper == "X_Y" || upper == "Y_X") ? 1 : 0});
+                out.append(name).append('(');
+                ++i;
+                continue;
             }
         }
         out.append(name);
@@ -140,9 +181,11 @@ void bind_formulas(const Reference<css::sheet::XSpreadsheetDocument>& document) 
         const Reference<css::container::XEnumeration> cells = formulas->getCells()->createEnumeration();
         while (cells->hasMoreElements()) {
             const Reference<css::table::XCell> cell(cells->nextElement(), UNO_QUERY);
-            if (!cell.is()) continue;
+            const Reference<css::sheet::XCellAddressable> addressable(cell, UNO_QUERY);
+            if (!cell.is() || !addressable.is()) continue;
+            const css::table::CellAddress at = addressable->getCellAddress();
             const OUString formula = cell->getFormula();
-            const OUString bound = bound_formula(formula);
+            const OUString bound = bound_formula(formula, at.Column, at.Row);
             if (bound != formula) cell->setFormula(bound);
         }
     }

@@ -127,6 +127,21 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// Whether a formula of X_Y or Y_X reads a cell of the block at `area` other than its
+// top-left cell (which the writer's own formula names as its target).
+bool composition_read_in(const Reference<css::sheet::XSpreadsheet>& sheet, const Area& area) {
+    const Area parts[] = {{area.first_row, area.first_column + 1, area.first_row, area.last_column},
+                          {area.first_row + 1, area.first_column, area.last_row, area.last_column}};
+    for (const Area& part : parts) {
+        if (part.first_row > part.last_row || part.first_column > part.last_column) continue;
+        Reference<css::sheet::XFormulaQuery> readers(
+            sheet->getCellRangeByPosition(part.first_column, part.first_row, part.last_column, part.last_row),
+            UNO_QUERY_THROW);
+        if (any_calls(readers->queryDependents(false), composition_writers)) return true;
+    }
+    return false;
+}
+
 // Refuses areas outside the sheet or over a formula that calls a writer, and with
 // `composition_read` set also areas that a formula of X_Y or Y_X reads; then hands the
 // entries to the main loop. Calc names no calling cell, so these stand for Excel's
@@ -149,10 +164,7 @@ void write_later(const Context& context, const Range& target, const std::vector<
         Reference<css::sheet::XCellRangesQuery> query(block, UNO_QUERY_THROW);
         if (any_calls(query->queryContentCells(css::sheet::CellFlags::FORMULA), block_writers))
             throw Refused{message::automation_error};
-        if (composition_read) {
-            Reference<css::sheet::XFormulaQuery> readers(block, UNO_QUERY_THROW);
-            if (any_calls(readers->queryDependents(false), composition_writers)) throw Refused{message::automation_error};
-        }
+        if (composition_read && composition_read_in(sheet, area)) throw Refused{message::automation_error};
     }
     css::awt::AsyncCallback::create(context)->addCallback(new BlockWriter(sheet, std::move(entries)), Any());
 }

@@ -11,8 +11,17 @@ import sys
 import tempfile
 import time
 
-import uno
-import unohelper
+try:
+    import uno
+    import unohelper
+except ImportError:
+    print("no UNO for Python (python3-uno), or not Debian's /usr/bin/python3")
+    if os.environ.get("CI") == "true":
+        print("failed: CI=true, where every test must run")
+        sys.exit(1)
+    print("skipped")
+    sys.exit(77)
+
 from com.sun.star.beans import PropertyValue
 from com.sun.star.task import XInteractionHandler
 from com.sun.star.ucb import XCommandEnvironment, XProgressHandler
@@ -79,7 +88,7 @@ def props(**values):
 class Office:
     """soffice --headless on `profile`, connected through a pipe; a context manager."""
 
-    def __init__(self, profile, timeout=90):
+    def __init__(self, profile, timeout=90, cwd=None):
         self.profile = profile
         self.pipe = "kalvora_%d_%d" % (os.getpid(), int(time.time() * 1000) % 1000000)
         self.log = tempfile.TemporaryFile()
@@ -87,7 +96,7 @@ class Office:
             [SOFFICE, "-env:UserInstallation=" + uno.systemPathToFileUrl(os.path.abspath(profile)),
              "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
              f"--accept=pipe,name={self.pipe};urp;StarOffice.ComponentContext"],
-            stdout=self.log, stderr=self.log)
+            stdout=self.log, stderr=self.log, cwd=cwd)
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         deadline = time.time() + timeout
