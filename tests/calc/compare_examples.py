@@ -95,6 +95,7 @@ KNOWN = {
 def compare(document, book, cells, label, report):
     sheets = document.Sheets
     differing = 0
+    known_count = 0
     counts = {"formula": 0, "written": 0}
     for sheet, column, row, name, expected, kind in cells:
         actual = calc_value(sheets.getByName(sheet).getCellByPosition(column, row))
@@ -102,12 +103,16 @@ def compare(document, book, cells, label, report):
         if not same(expected, actual):
             known = KNOWN.get((book, sheet, column, row))
             if known:
+                known_count += 1
                 report.append(f"  known difference {name}: host {expected!r}, Calc {actual!r} ({known})")
             else:
                 differing += 1
                 report.append(f"  differs {name}: host {expected!r}, Calc {actual!r}")
-    report.append(f"{label}: {counts['formula']} formula cells and {counts['written']} written cells, "
-                  f"{'all identical' if differing == 0 else f'{differing} differ'}")
+    verdict = "all identical" if differing == 0 else f"{differing} differ"
+    if known_count:
+        verdict = f"{differing} differ, {known_count} known difference" if differing else \
+            f"identical but for {known_count} known difference"
+    report.append(f"{label}: {counts['formula']} formula cells and {counts['written']} written cells, {verdict}")
     return differing
 
 

@@ -64,7 +64,8 @@ def seed_profile(profile, locale=None):
         ("/org.openoffice.Office.Common/Misc", "FirstRun", "false"),
     ]
     if locale:
-        items.append(("/org.openoffice.Setup/L10N", "ooLocale", locale))
+        # the user's choice of interface language (ooLocale only records the last one used)
+        items.append(("/org.openoffice.Office.Linguistic/General", "UILocale", locale))
     text = ['<?xml version="1.0" encoding="UTF-8"?>',
             '<oor:items xmlns:oor="http://openoffice.org/2001/registry" '
             'xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">']
