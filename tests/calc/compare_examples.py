@@ -2,7 +2,8 @@
 the extension, shows in every formula cell (and in every cell a function writes) the value
 our host computes for the same workbook through the add-in: numbers equal to the last
 bit, equal texts, equal errors. Then each is saved by Calc as .ods, read back,
-recalculated and compared again.
+recalculated and compared again. A copy of each whose formulas call the functions as
+Excel may store them, with the prefix _xll. and in upper case, shows the same values.
 
     compare_examples.py PROFILE HOST ADDIN REPORT BOOK.xlsx...
 
@@ -15,6 +16,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import office  # noqa: E402
@@ -116,6 +118,22 @@ def compare(document, book, cells, label, report):
     return differing
 
 
+def with_xll_prefix(book, path):
+    """A copy of the workbook whose formulas call our functions as _xll.NAME in upper
+    case (our names hold an underscore, but loadCmp and saveCmp; Excel's own do not)."""
+    with zipfile.ZipFile(book) as source, zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as target:
+        for item in source.infolist():
+            data = source.read(item.filename)
+            if item.filename.startswith("xl/worksheets/"):
+                text = data.decode("utf-8")
+                text = re.sub(r"<f>([^<]*)</f>",
+                              lambda m: "<f>" + re.sub(r"\b([A-Za-z0-9]+_[A-Za-z0-9_]*|loadCmp|saveCmp)\(",
+                                                       lambda c: "_xll." + c.group(1).upper() + "(",
+                                                       m.group(1)) + "</f>", text)
+                data = text.encode("utf-8")
+            target.writestr(item, data)
+
+
 def main():
     profile_template, host, addin, report_path = sys.argv[1:5]
     books = [os.path.abspath(b) for b in sys.argv[5:]]
@@ -149,6 +167,14 @@ def main():
                 calc.idle()
                 differing += compare(document, os.path.basename(book), cells,
                                      os.path.basename(ods) + " (saved by Calc, read back)", report)
+                document.close(True)
+                prefixed = os.path.join(scratch, "xll-" + os.path.basename(book))
+                with_xll_prefix(book, prefixed)
+                document = calc.load(prefixed)
+                document.calculateAll()
+                calc.idle()
+                differing += compare(document, os.path.basename(book), cells,
+                                     os.path.basename(book) + " with _xll.NAME calls", report)
                 document.close(True)
         text = "\n".join(report) + "\n"
         with open(report_path, "w", encoding="utf-8") as f:
