@@ -156,6 +156,9 @@ def main():
             for book in books:
                 cells = host_cells(host, addin, book, host_dir)
                 document = calc.load(book)
+                if document.isModified():
+                    differing += 1
+                    report.append(f"  {os.path.basename(book)} is marked as changed once loaded")
                 document.calculateAll()
                 calc.idle()  # the blocks X_Y, Y_X and loadCmp write after the recalculation
                 differing += compare(document, os.path.basename(book), cells, os.path.basename(book), report)
