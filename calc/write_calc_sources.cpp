@@ -15,6 +15,7 @@
 // Types: B is a double; Q and U are `any` (a number, a text, a range as rows of cells,
 // or nothing when omitted). The top-left cell of a block to write arrives as a cell
 // range, whose address and sheet the function needs; Calc cannot omit it.
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -23,10 +24,61 @@
 #include <string_view>
 #include <vector>
 
-#include "addin/registration_table.h"
 #include "resources/catalogue.h"
+#include "resources/message_ids.h"
 
 namespace {
+
+// The table of worksheet functions, read as it stands.
+namespace table {
+
+using namespace message;
+
+struct Family {
+    const char* name;
+    char result;              // B or Q
+    const char* arguments;    // "(B, B, U)"
+    int argument_names;       // catalogue id: the names, separated by ';'
+    std::array<int, 4> helps; // catalogue ids, one per argument
+    const char* mark;         // plain, macro_sheet or thread_safe
+};
+
+struct Row {
+    const char* name;
+    const char* family;
+    int help;
+};
+
+#define CALC_BRACED(...) {__VA_ARGS__}
+const Family families[] = {
+#define FAMILY(family, result, arguments, argument_names, argument_helps, mark) \
+    {#family, #result[0], #arguments, argument_names, CALC_BRACED argument_helps, #mark},
+#include "addin/worksheet_functions.inc"
+};
+#undef CALC_BRACED
+
+const Row rows[] = {
+#define WORKSHEET_FUNCTION(name, family, help) {#name, #family, help},
+#include "addin/worksheet_functions.inc"
+};
+
+const Family& family_of(const Row& row) {
+    for (const Family& f : families) {
+        if (std::string_view(f.name) == row.family) return f;
+    }
+    throw std::runtime_error(std::string("no family ") + row.family);
+}
+
+// The argument letters of "(B, B, U)".
+std::string letters(std::string_view arguments) {
+    std::string out;
+    for (const char c : arguments) {
+        if (c == 'B' || c == 'Q' || c == 'U') out += c;
+    }
+    return out;
+}
+
+}  // namespace table
 
 std::string utf8(std::u16string_view text) {
     std::string out;
@@ -115,23 +167,24 @@ struct Function {
 
 std::vector<Function> functions() {
     std::vector<Function> out;
-    for (const Registration& row : registration_table) {
+    for (const table::Row& row : table::rows) {
+        const table::Family& family = table::family_of(row);
         Function f;
-        f.name = utf8(row.name);
+        f.name = row.name;
         f.method = f.name;
         if (f.method[0] >= 'a' && f.method[0] <= 'z') f.method[0] = static_cast<char>(f.method[0] - 'a' + 'A');
-        const std::u16string_view type = row.type_text;
-        f.result_is_number = type[0] == u'B';
-        f.writes_cells = type.back() == u'#';
-        f.help = message(row.help_id);
-        const Texts names = message(row.arg_names_id);
+        f.result_is_number = family.result == 'B';
+        f.writes_cells = std::string_view(family.mark) == "macro_sheet";
+        f.help = message(row.help);
+        const Texts names = message(family.argument_names);
         const std::vector<std::string> en = split(names.en);
         const std::vector<std::string> ru = split(names.ru);
-        const std::size_t count = argument_count(type);
-        if (en.size() != count || ru.size() != count) throw std::runtime_error("argument names of " + f.name);
-        for (std::size_t i = 0; i < count; ++i) {
-            f.arguments.push_back({static_cast<char>(type[1 + i]), row.arg_help[i] == message::about_top_left_cell, en[i],
-                                   {en[i], ru[i]}, message(row.arg_help[i])});
+        const std::string types = table::letters(family.arguments);
+        if (en.size() != types.size() || ru.size() != types.size() || types.size() > family.helps.size())
+            throw std::runtime_error("argument names of " + f.name);
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            f.arguments.push_back({types[i], family.helps[i] == message::about_top_left_cell, en[i], {en[i], ru[i]},
+                                   message(family.helps[i])});
         }
         out.push_back(std::move(f));
     }
