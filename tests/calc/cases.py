@@ -10,6 +10,10 @@
         composition and over the formula itself, loadCmp laying the tables of CMP and
         saveCmp saving them again: the cells equal the host's, the saved file is the same
         bytes as the file the add-in saves from the same tables.
+    cases.py wizard PROFILE MESSAGES IDS
+        Every worksheet function of the catalogue (one help text each) is in Calc's
+        function wizard under its name, with its English help text, argument names and
+        argument texts.
     cases.py russian PROFILE MESSAGES IDS
         Under a Russian interface the function wizard shows the Russian help, argument
         names and units of the catalogue for h_pt and h_ptY, and errors are in Russian.
@@ -187,7 +191,8 @@ def writers(profile, host, addin, cmp, scratch):
     return differing, report
 
 
-def catalogue(messages, ids):
+def catalogue_texts(messages, ids):
+    """(names of the message ids, texts by id as (English, Russian))."""
     by_name = {}
     for line in open(ids, encoding="utf-8"):
         match = re.match(r"\s*(\w+) = (\d+),", line)
@@ -197,7 +202,40 @@ def catalogue(messages, ids):
     for line in open(messages, encoding="utf-8"):
         number, english, russian = line.rstrip("\n").split("\t")
         texts[int(number)] = (english, russian)
+    return by_name, texts
+
+
+def catalogue(messages, ids):
+    by_name, texts = catalogue_texts(messages, ids)
     return lambda name: texts[by_name[name]][1]
+
+
+def wizard_entries(calc):
+    descriptions = calc.service("com.sun.star.sheet.FunctionDescriptions")
+    entries = {}
+    for i in range(descriptions.getCount()):
+        entry = {p.Name: p.Value for p in descriptions.getByIndex(i)}
+        entries[entry["Name"]] = entry
+    return entries
+
+
+def wizard(profile, messages, ids):
+    by_name, texts = catalogue_texts(messages, ids)
+    functions = {name[len("help_"):]: texts[number][0] for name, number in by_name.items() if name.startswith("help_")}
+    report = []
+    differing = 0
+    with office.Office(profile) as calc:
+        entries = wizard_entries(calc)
+    for name, help_text in sorted(functions.items()):
+        entry = entries.get(name.upper())
+        if entry is None:
+            differing += 1
+            report.append(f"MISSING {name}")
+        elif entry["Description"] != help_text or any(not a.Name or not a.Description for a in entry["Arguments"]):
+            differing += 1
+            report.append(f"DIFFERS {name}: {entry['Description']!r}")
+    report.append(f"{len(functions) - differing} of {len(functions)} functions in the wizard with their help texts")
+    return differing, report
 
 
 def russian(profile, messages, ids):
@@ -244,6 +282,8 @@ def main():
             differing, report = forms(profile, sys.argv[3], sys.argv[4], scratch)
         elif what == "writers":
             differing, report = writers(profile, sys.argv[3], sys.argv[4], sys.argv[5], scratch)
+        elif what == "wizard":
+            differing, report = wizard(profile, sys.argv[3], sys.argv[4])
         elif what == "russian":
             differing, report = russian(profile, sys.argv[3], sys.argv[4])
         else:
