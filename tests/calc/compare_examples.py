@@ -134,6 +134,22 @@ def with_xll_prefix(book, path):
             target.writestr(item, data)
 
 
+def check_xlsx_written(document, scratch, report):
+    """What an .xlsx saved by LibreOffice before 24.2 holds for our functions, as the
+    reference says: the extension's own name. Later versions are only reported."""
+    path = os.path.join(scratch, "saved-by-calc.xlsx")
+    document.storeToURL(office.uno.systemPathToFileUrl(path), office.props(FilterName="Calc MS Excel 2007 XML"))
+    with zipfile.ZipFile(path) as saved:
+        sheet = saved.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    formulas = re.findall(r"<f[^>]*>([^<]*)</f>", sheet)
+    calls = [f for f in formulas if "H_PT(" in f.upper()]
+    expected = "ORG.KALVORA.CALC.FUNCTIONS.H_PT("
+    before_24_2 = tuple(int(n) for n in office.office_version().split(".")) < (24, 2)
+    ok = bool(calls) and (not before_24_2 or all(c.startswith(expected) for c in calls))
+    report.append(f"water.xlsx saved as .xlsx by Calc writes {calls[:1]!r}" + ("" if ok else f", not {expected!r}"))
+    return 0 if ok else 1
+
+
 def main():
     profile_template, host, addin, report_path = sys.argv[1:5]
     books = [os.path.abspath(b) for b in sys.argv[5:]]
@@ -162,6 +178,8 @@ def main():
                 document.calculateAll()
                 calc.idle()  # the blocks X_Y, Y_X and loadCmp write after the recalculation
                 differing += compare(document, os.path.basename(book), cells, os.path.basename(book), report)
+                if os.path.basename(book) == "water.xlsx":
+                    differing += check_xlsx_written(document, scratch, report)
                 ods = os.path.join(scratch, os.path.splitext(os.path.basename(book))[0] + ".ods")
                 document.storeToURL(office.uno.systemPathToFileUrl(ods), office.props(FilterName="calc8"))
                 document.close(True)
