@@ -1,6 +1,6 @@
 """Recalculation in headless LibreOffice Calc with the extension: 10,000 formulas of
-h_pt, of h_ptY with a 4-row composition range, and of a built-in function of two
-arguments (ATAN2) for comparison, each kind alone in its own document; the wall time
+h_pt, of h_ptY with a 4-row composition range, of R_X() (an add-in call with almost no
+work) and of a built-in function of two arguments (ATAN2) for comparison, each kind alone in its own document; the wall time
 of calculateAll, median of several runs, as µs per formula. Not part of the tests.
 
     /usr/bin/python3 bench/calc_recalculation.py PROFILE [ROWS] [RUNS]
@@ -19,6 +19,8 @@ import office  # noqa: E402
 
 KINDS = [
     ("h_pt", "=h_pt(A{r};B{r})"),
+    # dry air's gas constant: an add-in call with next to no work, Calc's own cost
+    ("R_X() (bare call)", "=R_X()"),
     ("h_ptY, 4-row range", "=h_ptY(A{r};B{r};$E$1:$F$4)"),
     ("ATAN2 (built in)", "=ATAN2(A{r};B{r})"),
 ]
