@@ -20,6 +20,8 @@ Member workbooks_member{u"Workbooks"};
 Member worksheets_member{u"Worksheets"};
 Member cells_member{u"Cells"};
 Member item_member{u"Item"};
+Member range_member{u"Range"};
+Member value_member{u"Value"};
 
 void release(IDispatch** holder) {
     if (*holder != nullptr) {
@@ -172,6 +174,65 @@ bool put_cell(IDispatch* cells, int row, int column, const VARIANT& value) {
     CellValue result;
     return cells->Invoke(item_member.id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &parameters,
                          &result.value, nullptr, nullptr) == S_OK;
+}
+
+namespace {
+
+// "H3:K6": the A1-style address of a block of cells, 1-based.
+std::u16string a1_address(int first_row, int first_column, int last_row, int last_column) {
+    const auto cell = [](int row, int column) {
+        std::u16string letters;
+        for (int c = column; c > 0; c = (c - 1) / 26) {
+            letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
+        }
+        for (const char ch : std::to_string(row)) {
+            letters += static_cast<char16_t>(ch);
+        }
+        return letters;
+    };
+    return cell(first_row, first_column) + u":" + cell(last_row, last_column);
+}
+
+}  // namespace
+
+CellBlock::CellBlock(int rows_, int columns_) : rows(rows_), columns(columns_) {
+    VariantInit(&value);
+    // Rows first, as Range.Value lays a block out; both 1-based as Excel's own arrays.
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 1}, {static_cast<ULONG>(columns), 1}};
+    SAFEARRAY* array = rows > 0 && columns > 0 ? SafeArrayCreate(VT_VARIANT, 2, bounds) : nullptr;
+    if (array == nullptr) {
+        throw std::bad_alloc();
+    }
+    value.vt = VT_ARRAY | VT_VARIANT;
+    value.parray = array;
+}
+
+CellBlock::~CellBlock() { VariantClear(&value); }
+
+void CellBlock::set(int row, int column, const CellValue& cell) {
+    LONG at[2] = {row + 1, column + 1};
+    if (SafeArrayPutElement(value.parray, at, const_cast<VARIANT*>(&cell.value)) != S_OK) {
+        throw std::bad_alloc();
+    }
+}
+
+bool put_range(IDispatch* sheet, int row, int column, const CellBlock& block) {
+    IDispatch* range = nullptr;
+    const CellValue address(a1_address(row, column, row + block.rows - 1, column + block.columns - 1));
+    if (!property_get(sheet, range_member, &range, &address)) {
+        return false;
+    }
+    HRESULT hr = E_FAIL;
+    if (find_member(range, value_member)) {
+        VARIANTARG argument = block.value;  // lent, not copied: the block keeps it
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS parameters{&argument, &named, 1, 1};
+        CellValue result;
+        hr = range->Invoke(value_member.id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &parameters,
+                           &result.value, nullptr, nullptr);
+    }
+    range->Release();
+    return hr == S_OK;
 }
 
 }  // namespace addin

@@ -27,6 +27,11 @@ bool get_cells(IDispatch* sheet, IDispatch** cells);
 // Cells are 1-based, as the object model counts them.
 bool put_cell(IDispatch* cells, int row, int column, const VARIANT& value);
 
+struct CellBlock;
+// sheet.Range("B2:D4").Value = block, the block's top-left cell at (row, column): the
+// whole block in one call.
+bool put_range(IDispatch* sheet, int row, int column, const CellBlock& block);
+
 // Releases the interface it holds when the scope ends, on every path.
 struct DispatchHolder {
     IDispatch* pointer = nullptr;
@@ -49,6 +54,21 @@ struct CellValue {
     CellValue(const CellValue&) = delete;
     CellValue& operator=(const CellValue&) = delete;
     ~CellValue();
+};
+
+// A block of cell values as Range.Value takes it: a rows x columns array of VARIANTs,
+// each empty until set, destroyed when the scope ends. Allocation failures raise
+// std::bad_alloc.
+struct CellBlock {
+    CellBlock(int rows, int columns);
+    CellBlock(const CellBlock&) = delete;
+    CellBlock& operator=(const CellBlock&) = delete;
+    ~CellBlock();
+    // 0-based within the block.
+    void set(int row, int column, const CellValue& value);
+    int rows;
+    int columns;
+    VARIANT value;  // VT_ARRAY | VT_VARIANT
 };
 
 }  // namespace addin

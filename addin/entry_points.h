@@ -15,7 +15,7 @@
 // are given back with xlFree.
 #pragma once
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 
 // Registers every worksheet function of this module with Excel. Returns 1.
 XLL_EXPORT int XLL_CALL xlAutoOpen();

@@ -3,7 +3,7 @@
 
 #include "addin/module_state.h"
 #include "addin/xl_values.h"
-#include "platform/platform.h"
+#include "resources/catalogue.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::u16string trim_white_space(std::u16string_view text) {
 }
 
 std::u16string load_message(int id) {
-    return trim_white_space(platform::catalogue_text(module_handle.load(), static_cast<unsigned>(id),
+    return trim_white_space(resources::catalogue_text(module_handle.load(), static_cast<unsigned>(id),
                                                      message_language.load()));
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "resources/message_ids.h"
 
 namespace XLutil {

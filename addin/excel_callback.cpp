@@ -4,6 +4,7 @@
 
 #include "addin/entry_points.h"
 #include "addin/xl_values.h"
+#include "platform/host_callback.h"
 #include "platform/platform.h"
 
 namespace {

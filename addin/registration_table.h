@@ -1,5 +1,5 @@
 // The worksheet functions, in the order they are registered with Excel, as the
-// registration and the tests read them; the rows come from addin/worksheet_functions.inc.
+// registration and the tests read them; the rows come from resources/worksheet_functions.inc.
 #pragma once
 
 #include <array>
@@ -65,7 +65,7 @@ constexpr Registration row(std::u16string_view name, int help_id, const Family& 
 #define FAMILY(family, result, arguments, argument_names, argument_helps, mark)                          \
     inline constexpr Family family{type_text(u"" #result, u"" #arguments, Mark::mark), argument_names, \
                                    REGISTRATION_BRACED argument_helps};
-#include "addin/worksheet_functions.inc"
+#include "resources/worksheet_functions.inc"
 #undef REGISTRATION_BRACED
 
 }  // namespace registration_detail
@@ -73,7 +73,7 @@ constexpr Registration row(std::u16string_view name, int help_id, const Family& 
 inline constexpr std::array registration_table{
 #define WORKSHEET_FUNCTION(name, family, help) \
     registration_detail::row(u"" #name, message::help, registration_detail::family),
-#include "addin/worksheet_functions.inc"
+#include "resources/worksheet_functions.inc"
 };
 
 // Number of arguments in a type text: its letters after the result, without the mark.

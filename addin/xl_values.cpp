@@ -107,8 +107,21 @@ bool coerce_to_multi(const XLOPER12* argument, ExcelOwned& multi) {
 }
 
 CellPosition cell_position(const XLOPER12& reference) {
-    if (reference.xltype != xltypeSRef) {
+    const std::vector<XLREF12> areas = reference_areas(reference);
+    if (areas.size() != 1) {
         return {};
     }
-    return {reference.val.sref.ref.rwFirst + 1, reference.val.sref.ref.colFirst + 1};
+    return {areas[0].rwFirst + 1, areas[0].colFirst + 1};
+}
+
+std::vector<XLREF12> reference_areas(const XLOPER12& reference) {
+    if (reference.xltype == xltypeSRef) {
+        return {reference.val.sref.ref};
+    }
+    if (reference.xltype != xltypeRef || reference.val.mref.lpmref == nullptr) {
+        return {};
+    }
+    const XLMREF12& mref = *reference.val.mref.lpmref;
+    const XLREF12* rectangles = mref.reftbl;
+    return std::vector<XLREF12>(rectangles, rectangles + mref.count);
 }

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 
 // Calls back into Excel. No callback found: xlretFailed; more than 255 arguments:
 // xlretInvCount. `result` may be null.
@@ -44,10 +45,14 @@ bool coerce_to_multi(const XLOPER12* argument, XLOPER12& multi);
 // not calculated yet, throws Uncalculated (errors.h), with nothing to release.
 bool coerce_to_multi(const XLOPER12* argument, ExcelOwned& multi);
 
-// 1-based row and column of the top-left cell of an xltypeSRef record; (0, 0) for any
-// other record.
+// 1-based row and column of the top-left cell of an xltypeSRef record, or of an
+// xltypeRef of one area; (0, 0) for any other record.
 struct CellPosition {
     int row = 0;
     int column = 0;
 };
 CellPosition cell_position(const XLOPER12& reference);
+
+// The rectangles of a reference: the one of an xltypeSRef, every area of an xltypeRef;
+// none for any other record.
+std::vector<XLREF12> reference_areas(const XLOPER12& reference);

@@ -1,7 +1,5 @@
 #include "calc/gas_arguments.h"
 
-
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,38 +18,8 @@ namespace {
 using css::uno::Any;
 using css::uno::Sequence;
 
-// Contents closer to zero than this are empty cells in effect.
-constexpr double negligible_content = 2.220446049250313e-14;
-
 std::u16string to_u16(const OUString& text) {
     return std::u16string(reinterpret_cast<const char16_t*>(text.getStr()), static_cast<std::size_t>(text.getLength()));
-}
-
-// The composition rules: rows of (name, percent) on a basis to mass fractions.
-MixtureOrError mixture_from_rows(const std::vector<CompositionRow>& rows, Basis basis) {
-    MixtureOrError out;
-    if (rows.empty()) return {{}, message::invalid_component_name};
-    std::vector<int> indices;
-    for (const CompositionRow& row : rows) {
-        indices.push_back(gas::find_component(row.name));
-        if (indices.back() < 0) return {{}, message::invalid_component_name};
-    }
-    double sum = 0;
-    for (const CompositionRow& row : rows) {
-        if (!(row.percent >= 0)) return {{}, message::sum_not_100};
-        sum += row.percent;
-    }
-    if (!(std::fabs(sum - 100) < 3)) return {{}, message::sum_not_100};
-    // the record holds at most 30 entries; repeated names can yield more rows
-    if (rows.size() > static_cast<std::size_t>(gas::component_count)) return {{}, message::invalid_composition};
-    gas::GasMixture& mixture = out.mixture;
-    mixture.count = static_cast<std::int32_t>(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        mixture.component_index[i] = indices[i];
-        mixture.fraction[i] = rows[i].percent / 100;
-    }
-    if (basis == Basis::volume) mixture.fraction = gas::volume_to_mass(mixture, mixture.fraction);
-    return out;
 }
 
 // A cell other than a text as a number, as Excel coerces it: numbers as they are,
@@ -85,10 +53,10 @@ Any error_text(int id, Language language) {
 
 }  // namespace
 
-std::vector<CompositionRow> composition_rows(const Sequence<Sequence<Any>>& range) {
-    std::vector<CompositionRow> rows;
+std::vector<gas::CompositionRow> composition_rows(const Sequence<Sequence<Any>>& range) {
+    std::vector<gas::CompositionRow> rows;
     for (const Sequence<Any>& cells : range) {
-        CompositionRow row{u"", 0};
+        gas::CompositionRow row{u"", 0};
         for (const Any& cell : cells) {
             OUString text;
             if (cell >>= text) {
@@ -98,26 +66,19 @@ std::vector<CompositionRow> composition_rows(const Sequence<Sequence<Any>>& rang
                 row.percent = cell_number(cell);
             }
         }
-        if (!row.name.empty() && std::fabs(row.percent) > negligible_content) rows.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
     return rows;
 }
 
-MixtureOrError read_composition(const Any& composition, Basis basis) {
-    MixtureOrError out;
-    if (!composition.hasValue()) {
-        gas::find_gas(u"DryAir", out.mixture);
-        return out;
-    }
+gas::CompositionResult read_composition(const Any& composition, Basis basis) {
+    if (!composition.hasValue()) return gas::default_mixture();
     OUString name;
-    if (composition >>= name) {
-        if (!gas::find_gas(to_u16(name), out.mixture)) out.error = message::invalid_gas_name;
-        return out;
-    }
+    if (composition >>= name) return gas::mixture_of_name(to_u16(name));
     Sequence<Sequence<Any>> range;
-    if (composition >>= range) return mixture_from_rows(composition_rows(range), basis);
+    if (composition >>= range) return gas::mixture_of_rows(composition_rows(range), basis);
     // A number, or one empty cell: a range without a component name.
-    return {{}, message::invalid_component_name};
+    return gas::mixture_of_rows({}, basis);
 }
 
 double read_ash(const Any& ash) {
@@ -151,8 +112,8 @@ std::u16string catalogue_text(int id, Language language) {
 
 Any gas_value(Basis basis, State state, Quantity quantity, double p, double x, const Any& composition,
               const Any& ash_argument, Language language) {
-    const MixtureOrError read = read_composition(composition, basis);
-    if (read.error != 0) return error_text(read.error, language);
+    const gas::CompositionResult read = read_composition(composition, basis);
+    if (!read.ok()) return error_text(read.message_id, language);
     const double ash = read_ash(ash_argument);
     double t = x;
     if (state == State::ph) t = gas::mixture_t_h(x, read.mixture, ash);
@@ -161,8 +122,8 @@ Any gas_value(Basis basis, State state, Quantity quantity, double p, double x, c
 }
 
 Any composition_value(Basis basis, Whole whole, const Any& composition, Language language) {
-    const MixtureOrError read = read_composition(composition, basis);
-    if (read.error != 0) return error_text(read.error, language);
+    const gas::CompositionResult read = read_composition(composition, basis);
+    if (!read.ok()) return error_text(read.message_id, language);
     return Any(sheet_number(whole == Whole::M ? gas::mixture_molar_mass(read.mixture)
                                               : gas::mixture_gas_constant(read.mixture)));
 }

@@ -10,32 +10,23 @@
 #include <vector>
 
 #include "gas/components.h"
+#include "gas/composition_rules.h"
 
 namespace calc {
 
-enum class Basis { mass, volume };
+using gas::Basis;
 enum class State { pt, ph, ps };
 enum class Quantity { t, h, rho, v, cp, cv, eta, nu, lam, pr, s };
 enum class Whole { M, R };
 enum class Language { english, russian };
 
-// One row of a composition range as the sheet shows it.
-struct CompositionRow {
-    std::u16string name;
-    double percent;
-};
+// The rows of a range as the gas rules take them: in each row the last text gives the
+// name and the last other cell the content, as in Excel; empty cells (empty texts in
+// Calc) count as empty.
+std::vector<gas::CompositionRow> composition_rows(const css::uno::Sequence<css::uno::Sequence<css::uno::Any>>& range);
 
-// The rows of a range that name a component with a content: in each row the last text
-// gives the name and the last other cell the content, as in Excel; empty cells (empty
-// texts in Calc) count as empty.
-std::vector<CompositionRow> composition_rows(const css::uno::Sequence<css::uno::Sequence<css::uno::Any>>& range);
-
-// The mixture of a composition argument, or the catalogue id of what is wrong with it.
-struct MixtureOrError {
-    gas::GasMixture mixture;
-    int error = 0;
-};
-MixtureOrError read_composition(const css::uno::Any& composition, Basis basis);
+// The mixture of a composition argument by the gas rules: omitted, a name, or a range.
+gas::CompositionResult read_composition(const css::uno::Any& composition, Basis basis);
 
 // The ash content: omitted or not a number reads as 0, a text holding a number as that number.
 double read_ash(const css::uno::Any& ash);

@@ -175,8 +175,8 @@ Any convert_composition(const Context& context, Language language, const Any& co
     try {
         if (!top_left.is()) throw Refused{message::invalid_top_left_cell};
         const Basis basis = conversion == Conversion::volume_to_mass ? Basis::volume : Basis::mass;
-        const MixtureOrError read = read_composition(composition, basis);
-        if (read.error != 0) throw Refused{read.error};
+        const gas::CompositionResult read = read_composition(composition, basis);
+        if (!read.ok()) throw Refused{read.message_id};
         const gas::GasMixture& mixture = read.mixture;
         const gas::Fractions fractions = conversion == Conversion::volume_to_mass
                                              ? mixture.fraction

@@ -53,13 +53,13 @@ struct Row {
 const Family families[] = {
 #define FAMILY(family, result, arguments, argument_names, argument_helps, mark) \
     {#family, #result[0], #arguments, argument_names, CALC_BRACED argument_helps, #mark},
-#include "addin/worksheet_functions.inc"
+#include "resources/worksheet_functions.inc"
 };
 #undef CALC_BRACED
 
 const Row rows[] = {
 #define WORKSHEET_FUNCTION(name, family, help) {#name, #family, help},
-#include "addin/worksheet_functions.inc"
+#include "resources/worksheet_functions.inc"
 };
 
 const Family& family_of(const Row& row) {

@@ -1,5 +1,5 @@
 # The names the add-in exports: its five entry points, then the worksheet functions of
-# addin/worksheet_functions.inc in table order, read through the compiler's
+# resources/worksheet_functions.inc in table order, read through the compiler's
 # preprocessor. Each carries the bytes of arguments a 32-bit stdcall call passes (the
 # @n of the decorated symbol): 8 for a B argument (a double), 4 for Q and U (a pointer).
 # Written into the build folder: exported_names.txt ("name bytes" per line, for the
@@ -7,7 +7,7 @@
 # module-definition file. On 32-bit the latter maps each undecorated name to its stdcall
 # symbol name@bytes, so a function of the wrong convention or arity fails to link.
 function(kalvora_export_names target)
-  set(table ${PROJECT_SOURCE_DIR}/addin/worksheet_functions.inc)
+  set(table ${PROJECT_SOURCE_DIR}/resources/worksheet_functions.inc)
   set(reader ${PROJECT_SOURCE_DIR}/cmake/export_rows.cpp)
   execute_process(
     COMMAND ${CMAKE_CXX_COMPILER} -E -P -x c++ -I${PROJECT_SOURCE_DIR} ${reader}

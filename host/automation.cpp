@@ -3,6 +3,7 @@
 #include "host/automation.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "host/automation_objects.h"
 #include "host/text.h"
@@ -18,6 +19,8 @@ constexpr DISPID workbooks_id = 0x23C;
 constexpr DISPID worksheets_id = 0x1EE;
 constexpr DISPID cells_id = 0xEE;
 constexpr DISPID item_id = 0xAA;
+constexpr DISPID range_id = 0xC5;
+constexpr DISPID value_id = 0x6;
 
 // Names compare without regard to ASCII letter case, as the object model's do.
 bool member_named(const OLECHAR* name, const char* expected) {
@@ -59,9 +62,11 @@ struct AutomationObject final : IDispatch {
     Kind kind;
     std::string book;
     std::string sheet;
+    CellRange area;
     ULONG references = 1;
 
-    AutomationObject(Kind k, std::string b, std::string s) : kind(k), book(std::move(b)), sheet(std::move(s)) {
+    AutomationObject(Kind k, std::string b, std::string s, CellRange a)
+        : kind(k), book(std::move(b)), sheet(std::move(s)), area(a) {
         ++statistics.live_objects;
     }
     ~AutomationObject() { --statistics.live_objects; }
@@ -105,6 +110,7 @@ struct AutomationObject final : IDispatch {
         const std::pair<const char*, DISPID> members[] = {
             {"ActiveSheet", active_sheet_id}, {"Application", application_id}, {"Workbooks", workbooks_id},
             {"Worksheets", worksheets_id},    {"Cells", cells_id},             {"Item", item_id},
+            {"Range", range_id},              {"Value", value_id},
         };
         for (const auto& [name, id] : members) {
             if (member_named(names[0], name)) {
@@ -127,6 +133,9 @@ struct AutomationObject final : IDispatch {
         if (kind == Kind::cells && member == item_id && (flags & DISPATCH_PROPERTYPUT) != 0) {
             return put_item(*params);
         }
+        if (kind == Kind::range && member == value_id && (flags & DISPATCH_PROPERTYPUT) != 0) {
+            return put_value(*params);
+        }
         if ((flags & DISPATCH_PROPERTYGET) == 0 || result == nullptr) {
             return DISP_E_MEMBERNOTFOUND;
         }
@@ -147,6 +156,14 @@ struct AutomationObject final : IDispatch {
         if (kind == Kind::worksheet && member == cells_id && no_arguments) {
             return answer(result, Kind::cells, book, sheet);
         }
+        if (kind == Kind::worksheet && member == range_id) {
+            // Range("B2:D4") or Range("B2"), in the A1 style.
+            if (params->cArgs != 1 || params->rgvarg == nullptr || params->rgvarg[0].vt != VT_BSTR) {
+                return DISP_E_TYPEMISMATCH;
+            }
+            const std::optional<CellRange> area = parse_cell_range(text_of(params->rgvarg[0]));
+            return area ? answer(result, Kind::range, book, sheet, *area) : DISP_E_BADINDEX;
+        }
         if ((kind == Kind::workbooks || kind == Kind::worksheets) && member == item_id) {
             if (params->cArgs != 1 || params->rgvarg == nullptr || params->rgvarg[0].vt != VT_BSTR) {
                 return DISP_E_TYPEMISMATCH;
@@ -161,9 +178,88 @@ struct AutomationObject final : IDispatch {
         return DISP_E_MEMBERNOTFOUND;
     }
 
-    static HRESULT answer(VARIANT* result, Kind child, std::string child_book = {}, std::string child_sheet = {}) {
+    static HRESULT answer(VARIANT* result, Kind child, std::string child_book = {}, std::string child_sheet = {},
+                          CellRange child_area = {}) {
         result->vt = VT_DISPATCH;
-        result->pdispVal = new_object(child, std::move(child_book), std::move(child_sheet));
+        result->pdispVal = new_object(child, std::move(child_book), std::move(child_sheet), child_area);
+        return S_OK;
+    }
+
+    // A cell's value from what a put hands over: a number or a text; nothing else.
+    static std::optional<Value> cell_of(const VARIANT& value) {
+        if (value.vt == VT_R8) {
+            return number_value(value.dblVal);
+        }
+        if (value.vt == VT_I4) {
+            return number_value(value.lVal);
+        }
+        if (value.vt == VT_BSTR) {
+            const auto* text = reinterpret_cast<const char16_t*>(value.bstrVal);
+            return text_value(std::u16string(text, text == nullptr ? 0 : SysStringLen(value.bstrVal)));
+        }
+        return std::nullopt;
+    }
+
+    // Range.Value = one value (every cell gets it) or a 2-D array of values of the
+    // range's own shape. Counted as one put; every value is checked before a cell is
+    // written, so the range is written whole or not at all.
+    HRESULT put_value(const DISPPARAMS& params) {
+        if (params.cArgs != 1 || params.cNamedArgs != 1 || params.rgvarg == nullptr ||
+            params.rgdispidNamedArgs == nullptr || params.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT) {
+            return DISP_E_BADPARAMCOUNT;
+        }
+        const VARIANTARG& value = params.rgvarg[0];
+        Sheet* written = find_target_sheet(book, sheet);
+        if (written == nullptr) {
+            return DISP_E_TYPEMISMATCH;
+        }
+        const long rows = area.last.row - area.first.row + 1;
+        const long columns = area.last.column - area.first.column + 1;
+        std::vector<Value> cells;
+        if (value.vt == (VT_ARRAY | VT_VARIANT)) {
+            SAFEARRAY* array = value.parray;
+            LONG row_low = 0, row_high = -1, column_low = 0, column_high = -1;
+            if (array == nullptr || SafeArrayGetDim(array) != 2 || SafeArrayGetLBound(array, 1, &row_low) != S_OK ||
+                SafeArrayGetUBound(array, 1, &row_high) != S_OK || SafeArrayGetLBound(array, 2, &column_low) != S_OK ||
+                SafeArrayGetUBound(array, 2, &column_high) != S_OK) {
+                return DISP_E_TYPEMISMATCH;
+            }
+            if (row_high - row_low + 1 != rows || column_high - column_low + 1 != columns) {
+                return DISP_E_BADINDEX;
+            }
+            for (LONG i = row_low; i <= row_high; ++i) {
+                for (LONG j = column_low; j <= column_high; ++j) {
+                    LONG at[2] = {i, j};
+                    VARIANT element;
+                    VariantInit(&element);
+                    if (SafeArrayGetElement(array, at, &element) != S_OK) {
+                        return DISP_E_BADINDEX;
+                    }
+                    const std::optional<Value> cell = cell_of(element);
+                    VariantClear(&element);
+                    if (!cell) {
+                        return DISP_E_TYPEMISMATCH;
+                    }
+                    cells.push_back(*cell);
+                }
+            }
+        } else if (const std::optional<Value> cell = cell_of(value)) {
+            cells.assign(static_cast<std::size_t>(rows * columns), *cell);
+        } else {
+            return DISP_E_TYPEMISMATCH;
+        }
+        Target& sheets = target();
+        if (sheets.puts_left == 0) {
+            return E_FAIL;
+        }
+        std::size_t k = 0;
+        for (int i = area.first.row; i <= area.last.row; ++i) {
+            for (int j = area.first.column; j <= area.last.column; ++j) {
+                write_cell(*written, i, j, std::move(cells[k++]));
+            }
+        }
+        sheets.puts_left -= sheets.puts_left > 0 ? 1 : 0;
+        ++statistics.puts;
         return S_OK;
     }
 
@@ -212,8 +308,8 @@ Target& target() {
     return sheets;
 }
 
-IDispatch* new_object(Kind kind, std::string book, std::string sheet) {
-    return new AutomationObject(kind, std::move(book), std::move(sheet));
+IDispatch* new_object(Kind kind, std::string book, std::string sheet, CellRange area) {
+    return new AutomationObject(kind, std::move(book), std::move(sheet), area);
 }
 
 }  // namespace host_automation

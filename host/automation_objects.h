@@ -1,7 +1,8 @@
 // The host's automation object model, as a running Excel offers it to late-bound
 // callers: the application (ActiveSheet, Workbooks), a workbook window (Application),
 // the workbooks by name (Item), a workbook's Worksheets by name (Item), a worksheet's
-// Cells, whose Item(row, column) can be set to a number or a text. Setting a cell
+// Cells, whose Item(row, column) can be set to a number or a text, and its
+// Range("B2:D4"), whose Value can be set to one value or a 2-D array of them. Setting a cell
 // writes into the sheet it names. Used by the Linux and the Windows automation sides.
 #pragma once
 
@@ -31,10 +32,10 @@ void open_platform_side();
 void close_platform_side();
 std::intptr_t platform_window();
 
-enum class Kind { application, window, workbooks, workbook, worksheets, worksheet, cells };
+enum class Kind { application, window, workbooks, workbook, worksheets, worksheet, cells, range };
 
 // A new object of the model with one reference; `book` and `sheet` name what it stands
-// for (a workbook, a worksheet and its cells).
-IDispatch* new_object(Kind kind, std::string book = {}, std::string sheet = {});
+// for (a workbook, a worksheet and its cells), `area` the cells of a range.
+IDispatch* new_object(Kind kind, std::string book = {}, std::string sheet = {}, CellRange area = {});
 
 }  // namespace host_automation

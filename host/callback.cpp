@@ -38,18 +38,38 @@ const Sheet& calling_sheet() {
     return site != nullptr && site->sheet != nullptr ? *site->sheet : empty_sheet;
 }
 
-// The cells a source record stands for: a reference's cells from the sheet, an
-// array's cells, or a single value. Nothing when the record is not a value.
-std::optional<Coerced> source_cells(const XLOPER12& source) {
+// The sheet an xltypeRef names by its id; null when no open sheet has that id.
+const Sheet* referenced_sheet(const Host& host, const XLOPER12& reference) {
+    const CallSite* site = current_call_site();
+    return sheet_with_id(host, site != nullptr ? site->sheet : nullptr, reference.val.mref.idSheet);
+}
+
+// The cells a source record stands for: a reference's cells from its sheet, an
+// array's cells, or a single value. Nothing when the record is not a value, or is a
+// reference of several areas.
+std::optional<Coerced> source_cells(const Host& host, const XLOPER12& source) {
     Coerced c;
     const std::uint32_t type = base_type(source);
-    if (type == xltypeSRef) {
-        const XLREF12& ref = source.val.sref.ref;
-        if (!valid_reference(ref)) {
+    if (type == xltypeSRef || type == xltypeRef) {
+        const Sheet* sheet = &calling_sheet();
+        CellRange range{};
+        if (type == xltypeRef) {
+            const std::optional<std::vector<CellRange>> areas = sheet_reference_areas(source);
+            if (!areas || areas->size() != 1) {
+                return std::nullopt;
+            }
+            range = areas->front();
+            sheet = referenced_sheet(host, source);
+            if (sheet == nullptr) {
+                c.value = error_value(xlerrRef);
+                return c;
+            }
+        } else if (!valid_reference(source.val.sref.ref)) {
             c.value = error_value(xlerrRef);
             return c;
+        } else {
+            range = range_of(source.val.sref.ref);
         }
-        const CellRange range = range_of(ref);
         if (cell_count(range) > max_multi_cells) {
             return std::nullopt;
         }
@@ -57,7 +77,7 @@ std::optional<Coerced> source_cells(const XLOPER12& source) {
         c.from_cells = true;
         c.rows = range.last.row - range.first.row + 1;
         c.columns = range.last.column - range.first.column + 1;
-        c.cells = range_values(calling_sheet(), range);
+        c.cells = range_values(*sheet, range);
         c.value = c.cells.front();
         return c;
     }
@@ -180,10 +200,20 @@ XLOPER12 convert_value(const Value& v, std::uint32_t mask, RecordStorage& storag
 
 // On a calculation thread, a reference that reaches a formula cell not yet calculated:
 // Excel answers xlretUncalced and calls the function again once the cell has its value.
-bool reaches_uncalculated_cell(const XLOPER12& source) {
+bool reaches_uncalculated_cell(const Host& host, const XLOPER12& source) {
     CallSite* site = current_call_site();
-    if (site == nullptr || site->status == nullptr || base_type(source) != xltypeSRef ||
-        !valid_reference(source.val.sref.ref) || site->status->calculated(range_of(source.val.sref.ref))) {
+    if (site == nullptr || site->status == nullptr) {
+        return false;
+    }
+    std::optional<CellRange> range;
+    if (base_type(source) == xltypeSRef && valid_reference(source.val.sref.ref)) {
+        range = range_of(source.val.sref.ref);
+    } else if (const auto areas = sheet_reference_areas(source);
+               areas && areas->size() == 1 && referenced_sheet(host, source) == site->sheet) {
+        // Only the calculating sheet has cells that are being calculated now.
+        range = areas->front();
+    }
+    if (!range || site->status->calculated(*range)) {
         return false;
     }
     site->uncalculated = true;
@@ -207,11 +237,11 @@ int coerce(Host& host, int count, XLOPER12** arguments, XLOPER12& out, RecordSto
             return xlretInvXloper;
         }
     }
-    if (reaches_uncalculated_cell(*arguments[0])) {
+    if (reaches_uncalculated_cell(host, *arguments[0])) {
         ++host.uncalculated_answers;
         return xlretUncalced;
     }
-    const std::optional<Coerced> source = source_cells(*arguments[0]);
+    const std::optional<Coerced> source = source_cells(host, *arguments[0]);
     if (!source) {
         return xlretInvXloper;
     }
@@ -231,7 +261,8 @@ int coerce(Host& host, int count, XLOPER12** arguments, XLOPER12& out, RecordSto
         return xlretSuccess;
     }
     // A block of cells has no single value (Excel would intersect with the caller).
-    const Value value = source->multi && base_type(*arguments[0]) == xltypeSRef ? error_value(xlerrValue) : source->value;
+    const bool reference = base_type(*arguments[0]) == xltypeSRef || base_type(*arguments[0]) == xltypeRef;
+    const Value value = source->multi && reference ? error_value(xlerrValue) : source->value;
     out = convert_value(value, mask, storage);
     return xlretSuccess;
 }
@@ -243,6 +274,8 @@ const void* record_memory(const XLOPER12& record) {
         return record.val.str;
     case xltypeMulti:
         return record.val.array.lparray;
+    case xltypeRef:
+        return record.val.mref.lpmref;
     default:
         return nullptr;
     }
@@ -336,17 +369,24 @@ int answer(Host& host, int function, int count, XLOPER12** arguments, XLOPER12* 
         return code;
     }
     case xlSheetNm: {
-        // The sheet of a reference into the sheet being calculated.
+        // The sheet of a reference: the sheet being calculated for an xltypeSRef, the
+        // sheet of its id for an xltypeRef.
         if (count != 1) {
             return xlretInvCount;
         }
         const CallSite* site = current_call_site();
-        if (base_type(*arguments[0]) != xltypeSRef || site == nullptr || site->sheet == nullptr) {
+        const Sheet* sheet = nullptr;
+        if (base_type(*arguments[0]) == xltypeSRef && site != nullptr) {
+            sheet = site->sheet;
+        } else if (base_type(*arguments[0]) == xltypeRef) {
+            sheet = referenced_sheet(host, *arguments[0]);
+        }
+        if (sheet == nullptr) {
             return xlretInvXloper;
         }
         RecordStorage storage;
         XLOPER12 out{};
-        set_value_record(out, text_value(from_utf8(sheet_title(*site->sheet))), storage);
+        set_value_record(out, text_value(from_utf8(sheet_title(*sheet))), storage);
         if (result != nullptr) {
             fill(host, result, out, std::move(storage));
         }
@@ -379,7 +419,12 @@ int answer(Host& host, int function, int count, XLOPER12** arguments, XLOPER12* 
         if (function == xlGetName) {
             set_value_record(out, text_value(host.addin_path), storage);
         } else if (const CallSite* site = current_call_site(); site != nullptr && site->caller) {
-            set_reference_record(out, CellRange{*site->caller, *site->caller});
+            const CellRange cell{*site->caller, *site->caller};
+            if (host.caller_as_reference && site->sheet != nullptr) {
+                set_sheet_reference_record(out, site->sheet->id, {cell}, storage);
+            } else {
+                set_reference_record(out, cell);
+            }
         } else {
             // Not called from a cell.
             set_value_record(out, error_value(xlerrRef), storage);

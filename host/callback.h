@@ -3,7 +3,7 @@
 // through SetExcel12EntryPt).
 #pragma once
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 
 struct Host;
 

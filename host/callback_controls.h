@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/records.h"
 #include "host/sheet.h"
 

@@ -58,16 +58,57 @@ std::optional<Value> calculate_range(Calculation& c, const CellRange& range) {
     return std::nullopt;
 }
 
+// The same for a reference, which may reach another sheet and have several areas.
+// Another sheet's formulas are calculated on this thread, outside their sheet's own
+// recalculation; on a calculation thread none is, and the calculation is left to the
+// main thread.
+std::optional<Value> calculate_reference(Calculation& c, const Argument& a) {
+    Sheet& sheet = a.sheet != nullptr ? *a.sheet : c.sheet;
+    std::vector<CellRange> areas{a.range};
+    areas.insert(areas.end(), a.areas.begin(), a.areas.end());
+    for (const CellRange& area : areas) {
+        if (&sheet == &c.sheet) {
+            if (auto failed = calculate_range(c, area)) {
+                return failed;
+            }
+            continue;
+        }
+        if (c.status != nullptr) {
+            c.uncalculated = true;
+            return error_value(xlerrValue);
+        }
+        Calculation there{c.host, sheet, std::nullopt, c.depth, {}, nullptr};
+        const std::optional<Value> failed = calculate_range(there, area);
+        if (!there.message.empty()) {
+            note(c, there.message);
+        }
+        if (failed) {
+            return failed;
+        }
+    }
+    return std::nullopt;
+}
+
+// The sheet a reference names: of the host's workspace, or the calculating one itself;
+// null when no open workbook has it.
+Sheet* named_sheet(Calculation& c, const Expression& e) {
+    const std::string& book = e.book.empty() ? c.sheet.book : e.book;
+    if (same_name(book, c.sheet.book) && same_name(e.sheet, c.sheet.name)) {
+        return &c.sheet;
+    }
+    return c.host.workspace != nullptr ? find_sheet(*c.host.workspace, book, e.sheet) : nullptr;
+}
+
 Argument evaluate(Calculation& c, const Expression& e);
 
 // The value of an operand: a reference gives its single cell, a block of cells #VALUE!.
 Value value_of(Calculation& c, const Argument& a) {
     if (a.kind == Argument::Kind::reference) {
-        if (!single_cell(a.range)) {
+        if (!single_cell(a.range) || !a.areas.empty()) {
             note(c, "a range where one value is wanted: " + range_name(a.range));
             return error_value(xlerrValue);
         }
-        return cell_value(c.sheet, a.range.first);
+        return cell_value(a.sheet != nullptr ? *a.sheet : c.sheet, a.range.first);
     }
     return a.value;
 }
@@ -138,7 +179,7 @@ Argument call_function(Calculation& c, const Expression& e) {
         // which may or may not read its cells: xlCoerce tells it when they are not ready.
         const bool passed_as_reference = c.status != nullptr && passes_reference(*registration, i);
         if (arguments.back().kind == Argument::Kind::reference && !passed_as_reference) {
-            if (auto failed = calculate_range(c, arguments.back().range)) {
+            if (auto failed = calculate_reference(c, arguments.back())) {
                 return value_argument(*failed);
             }
         }
@@ -192,26 +233,38 @@ Argument evaluate_operand(Calculation& c, const Expression& e) {
         Argument a;
         a.kind = Argument::Kind::reference;
         a.range = e.range;
+        a.areas = e.areas;
+        if (!e.sheet.empty()) {
+            a.named_sheet = true;
+            a.sheet = named_sheet(c, e);
+            if (a.sheet == nullptr) {
+                note(c, "no open sheet [" + (e.book.empty() ? c.sheet.book : e.book) + "]" + e.sheet);
+                return value_argument(error_value(xlerrRef));
+            }
+        }
         return a;
     }
     case Expression::Kind::call:
         return call_function(c, e);
     case Expression::Kind::negate:
     case Expression::Kind::binary: {
-        std::vector<Value> values;
-        for (const Expression& operand : e.operands) {
-            Argument a = evaluate(c, operand);
+        // Operands left to right, each joined to what came before by its operator.
+        Value result;
+        for (std::size_t i = 0; i < e.operands.size(); ++i) {
+            Argument a = evaluate(c, e.operands[i]);
             if (a.kind == Argument::Kind::reference) {
-                if (auto failed = calculate_range(c, a.range)) {
+                if (auto failed = calculate_reference(c, a)) {
                     return value_argument(*failed);
                 }
             }
-            values.push_back(a.kind == Argument::Kind::omitted ? Value{} : value_of(c, a));
+            Value value = a.kind == Argument::Kind::omitted ? Value{} : value_of(c, a);
+            if (e.kind == Expression::Kind::negate) {
+                result = arithmetic(c, '-', number_value(0), value);
+            } else {
+                result = i == 0 ? std::move(value) : arithmetic(c, e.operators[i - 1], result, value);
+            }
         }
-        if (e.kind == Expression::Kind::negate) {
-            return value_argument(arithmetic(c, '-', number_value(0), values[0]));
-        }
-        return value_argument(arithmetic(c, e.op, values[0], values[1]));
+        return value_argument(std::move(result));
     }
     }
     return Argument{};
@@ -225,7 +278,7 @@ Value formula_value(Calculation& c, const ParsedFormula& parsed) {
     }
     Argument result = evaluate(c, parsed.expression);
     if (result.kind == Argument::Kind::reference) {
-        if (auto failed = calculate_range(c, result.range)) {
+        if (auto failed = calculate_reference(c, result)) {
             return *failed;
         }
     }

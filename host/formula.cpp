@@ -4,28 +4,36 @@
 #include <charconv>
 #include <cmath>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/text.h"
 
 namespace {
 
-// Deeper nesting than Excel's own limit of 64 levels is refused before the parser's
-// recursion could exhaust the stack.
-constexpr int max_depth = 100;
-
 struct Failure {
     std::string message;
     std::int32_t value;
+    bool beyond_limits = false;
 };
 
 struct Parser {
     std::string_view text;
     std::size_t at = 0;
-    int depth = 0;
+    int nesting = 0;
 
     [[noreturn]] void fail(const std::string& what, std::int32_t value = xlerrName) const {
         throw Failure{what + " at column " + std::to_string(at + 1), value};
     }
+
+    // One level deeper: a parenthesis, a function's arguments or a unary operator. The
+    // parser recurses once per level, so the limit also guards its stack.
+    void enter() {
+        if (++nesting > max_formula_nesting) {
+            throw Failure{"formula nested more than " + std::to_string(max_formula_nesting) +
+                              " levels deep at column " + std::to_string(at + 1),
+                          xlerrName, true};
+        }
+    }
+    void leave() { --nesting; }
 
     void skip_spaces() {
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
@@ -50,33 +58,25 @@ struct Parser {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$';
     }
 
-    static Expression binary(char op, Expression left, Expression right) {
-        Expression e;
-        e.kind = Expression::Kind::binary;
-        e.op = op;
-        e.operands.push_back(std::move(left));
-        e.operands.push_back(std::move(right));
-        return e;
-    }
-
-    Expression expression() {
-        if (++depth > max_depth) {
-            fail("formula nested too deeply");
-        }
-        Expression e = concatenation();
-        --depth;
-        return e;
-    }
+    Expression expression() { return concatenation(); }
 
     // One precedence level: operands of the next tighter level joined, left to right, by
-    // any of `operators`.
+    // any of `operators`, kept side by side in one node however long the run.
     Expression left_associative(std::string_view operators, Expression (Parser::*operand)()) {
-        Expression left = (this->*operand)();
-        for (char c = peek(); operators.find(c) != std::string_view::npos; c = peek()) {
-            ++at;
-            left = binary(c, std::move(left), (this->*operand)());
+        Expression first = (this->*operand)();
+        char c = peek();
+        if (operators.find(c) == std::string_view::npos) {
+            return first;
         }
-        return left;
+        Expression run;
+        run.kind = Expression::Kind::binary;
+        run.operands.push_back(std::move(first));
+        for (; operators.find(c) != std::string_view::npos; c = peek()) {
+            ++at;
+            run.operators += c;
+            run.operands.push_back((this->*operand)());
+        }
+        return run;
     }
 
     Expression concatenation() { return left_associative("&", &Parser::additive); }
@@ -85,31 +85,40 @@ struct Parser {
     Expression power() { return left_associative("^", &Parser::unary); }
 
     Expression unary() {
-        if (take('-')) {
-            if (++depth > max_depth) {
-                fail("formula nested too deeply");
-            }
-            Expression e;
-            e.kind = Expression::Kind::negate;
-            e.operands.push_back(unary());
-            --depth;
-            return e;
+        const char sign = peek();
+        if (sign != '-' && sign != '+') {
+            return primary();
         }
-        if (take('+')) {
-            return unary();
+        enter();
+        ++at;
+        Expression operand = unary();
+        leave();
+        if (sign == '+') {
+            return operand;
         }
-        return primary();
+        Expression e;
+        e.kind = Expression::Kind::negate;
+        e.operands.push_back(std::move(operand));
+        return e;
     }
 
     Expression primary() {
         const char c = peek();
         if (c == '(') {
+            enter();
             ++at;
             Expression e = expression();
+            if (e.kind == Expression::Kind::reference && (peek() == ';' || peek() == ',')) {
+                union_of_areas(e);
+            }
             if (!take(')')) {
                 fail("missing )");
             }
+            leave();
             return e;
+        }
+        if (c == '\'' || c == '[') {
+            return sheet_reference();
         }
         if (c == '"') {
             return text_constant();
@@ -195,8 +204,10 @@ struct Parser {
             return call(std::string(name));
         }
         if (at < text.size() && text[at] == '!') {
-            at = start;
-            fail("references to other sheets are not supported", xlerrRef);
+            ++at;
+            Expression e = cells();
+            e.sheet = name;
+            return e;
         }
         std::string upper(name);
         for (char& ch : upper) {
@@ -208,9 +219,19 @@ struct Parser {
             e.number = upper == "TRUE" ? 1 : 0;
             return e;
         }
+        at = start;
+        return cells();
+    }
+
+    // A cell or a range of cells: A1, $B$7, A1:B4.
+    Expression cells() {
+        const std::size_t start = at;
+        while (at < text.size() && word_character(text[at])) {
+            ++at;
+        }
         Expression e;
         e.kind = Expression::Kind::reference;
-        e.range.first = address(name, start);
+        e.range.first = address(text.substr(start, at - start), start);
         e.range.last = e.range.first;
         if (at < text.size() && text[at] == ':') {
             const std::size_t second = ++at;
@@ -222,6 +243,77 @@ struct Parser {
                                 {std::max(e.range.first.row, last.row), std::max(e.range.first.column, last.column)}};
         }
         return e;
+    }
+
+    // A reference that names its sheet in front of the '!': '[Book.xlsx]My Sheet'
+    // quoted ('' for a quote inside), or [Book.xlsx]Sheet1 unquoted; a sheet name
+    // without quotes reaches here only after a book.
+    Expression sheet_reference() {
+        const std::size_t start = at;
+        std::string title;
+        if (text[at] == '\'') {
+            for (++at;; ++at) {
+                if (at >= text.size()) {
+                    at = start;
+                    fail("sheet name without its closing quote");
+                }
+                if (text[at] == '\'') {
+                    if (at + 1 < text.size() && text[at + 1] == '\'') {
+                        title += '\'';
+                        ++at;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                title += text[at];
+            }
+        } else {
+            const std::size_t close = text.find(']', at);
+            if (close == std::string_view::npos) {
+                fail("workbook name without its closing ]");
+            }
+            title = std::string(text.substr(at, close + 1 - at));
+            at = close + 1;
+            while (at < text.size() && word_character(text[at])) {
+                title += text[at++];
+            }
+        }
+        std::string book;
+        std::string sheet = title;
+        if (!title.empty() && title[0] == '[') {
+            const std::size_t close = title.find(']');
+            book = title.substr(1, close == std::string::npos ? 0 : close - 1);
+            sheet = close == std::string::npos ? std::string() : title.substr(close + 1);
+        }
+        if (book.find_first_of("[]") != std::string::npos || sheet.empty() ||
+            sheet.find_first_of("[]:\\/?*") != std::string::npos || (title[0] == '[' && book.empty())) {
+            at = start;
+            fail("malformed sheet name " + title);
+        }
+        if (at >= text.size() || text[at] != '!') {
+            fail("expected ! after the sheet name " + title);
+        }
+        ++at;
+        Expression e = cells();
+        e.book = std::move(book);
+        e.sheet = std::move(sheet);
+        return e;
+    }
+
+    // (A1;C3:D4): the further areas after the first, all of one sheet.
+    void union_of_areas(Expression& e) {
+        while (take(';') || take(',')) {
+            const std::size_t start = at;
+            Expression area = expression();
+            if (area.kind != Expression::Kind::reference || !same_name(area.book, e.book) ||
+                !same_name(area.sheet, e.sheet)) {
+                at = start;
+                fail("a union of areas takes references of one sheet");
+            }
+            e.areas.push_back(area.range);
+            e.areas.insert(e.areas.end(), area.areas.begin(), area.areas.end());
+        }
     }
 
     // A cell address, or the reason why the word is none.
@@ -252,8 +344,10 @@ struct Parser {
         Expression e;
         e.kind = Expression::Kind::call;
         e.name = std::move(name);
+        enter();
         take('(');
         if (take(')')) {
+            leave();
             return e;
         }
         for (;;) {
@@ -267,6 +361,7 @@ struct Parser {
                 continue;
             }
             if (take(')')) {
+                leave();
                 return e;
             }
             fail(peek() == '\0' ? std::string("missing )") : "expected ; or ) in the arguments of " + e.name);
@@ -278,6 +373,18 @@ struct Parser {
 
 ParsedFormula parse_formula(std::string_view text) {
     ParsedFormula result;
+    // Characters, not bytes: UTF-8 continuation bytes do not count.
+    std::size_t length = 0;
+    for (const char c : text) {
+        length += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    if (length > max_formula_length) {
+        result.error = "formula of " + std::to_string(length) + " characters, more than " +
+                       std::to_string(max_formula_length);
+        result.error_value = xlerrName;
+        result.beyond_limits = true;
+        return result;
+    }
     Parser parser{text};
     try {
         parser.take('=');
@@ -289,8 +396,24 @@ ParsedFormula parse_formula(std::string_view text) {
             parser.fail("unexpected '" + std::string(1, parser.peek()) + "'");
         }
     } catch (const Failure& failure) {
+        result.expression = Expression{};
         result.error = failure.message;
         result.error_value = failure.value;
+        result.beyond_limits = failure.beyond_limits;
     }
     return result;
+}
+
+std::string beyond_formula_limits(std::string_view text) {
+    // Only a formula with enough parentheses, calls and signs can nest that deep: most
+    // are let through without reading them.
+    std::size_t openings = 0;
+    for (const char c : text) {
+        openings += c == '(' || c == '-' || c == '+' ? 1 : 0;
+    }
+    if (openings <= static_cast<std::size_t>(max_formula_nesting) && text.size() <= max_formula_length) {
+        return {};
+    }
+    ParsedFormula parsed = parse_formula(text);
+    return parsed.beyond_limits ? std::move(parsed.error) : std::string();
 }

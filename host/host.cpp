@@ -312,6 +312,20 @@ Value to_number(const Value& value) {
     return number_value(percent ? x / 100 : x);
 }
 
+const Sheet* sheet_with_id(const Host& host, const Sheet* calling, std::uintptr_t id) {
+    if (calling != nullptr && calling->id == id) {
+        return calling;
+    }
+    if (host.workspace != nullptr) {
+        for (const Sheet& sheet : host.workspace->sheets) {
+            if (sheet.id == id) {
+                return &sheet;
+            }
+        }
+    }
+    return nullptr;
+}
+
 Value call_registered(Host& host, const RegisteredFunction& registration, const std::vector<Argument>& arguments,
                       std::string* message) {
     const std::u16string type_text = registration_text(registration, 2);
@@ -339,10 +353,14 @@ Value call_registered(Host& host, const RegisteredFunction& registration, const 
         const char16_t letter = type_text[i + 1];
         const Argument omitted;
         const Argument& argument = i < static_cast<int>(arguments.size()) ? arguments[i] : omitted;
+        const Sheet& cells = argument.sheet != nullptr ? *argument.sheet : sheet;
+        // A union of areas has no one value, nor one block of values.
+        const bool one_area = argument.areas.empty();
         if (letter == u'B') {
             Value value = argument.value;
             if (argument.kind == Argument::Kind::reference) {
-                value = single_cell(argument.range) ? cell_value(sheet, argument.range.first) : error_value(xlerrValue);
+                value = single_cell(argument.range) && one_area ? cell_value(cells, argument.range.first)
+                                                                : error_value(xlerrValue);
             }
             const Value number = to_number(value);
             if (number.kind == ValueKind::error) {
@@ -360,12 +378,18 @@ Value call_registered(Host& host, const RegisteredFunction& registration, const 
             set_missing_record(*record);
         } else if (argument.kind == Argument::Kind::value) {
             set_value_record(*record, argument.value, records.storage);
+        } else if (letter == u'U' && argument.as_sheet_reference()) {
+            std::vector<CellRange> areas{argument.range};
+            areas.insert(areas.end(), argument.areas.begin(), argument.areas.end());
+            set_sheet_reference_record(*record, cells.id, areas, records.storage);
         } else if (letter == u'U') {
             set_reference_record(*record, argument.range);
+        } else if (!one_area) {
+            set_value_record(*record, error_value(xlerrValue), records.storage);
         } else if (single_cell(argument.range)) {
-            set_value_record(*record, cell_value(sheet, argument.range.first), records.storage);
+            set_value_record(*record, cell_value(cells, argument.range.first), records.storage);
         } else if (cell_count(argument.range) <= max_multi_cells) {
-            set_multi_record(*record, range_values(sheet, argument.range),
+            set_multi_record(*record, range_values(cells, argument.range),
                              argument.range.last.row - argument.range.first.row + 1,
                              argument.range.last.column - argument.range.first.column + 1, records.storage);
         } else {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/callback_controls.h"
 #include "host/os.h"
 #include "host/records.h"
@@ -84,6 +84,13 @@ struct Host {
     FilledRecords filled;
 
     CallbackControls controls;  // what tests ask of the callback beyond Excel's answers
+
+    // The open workbooks, which references to other sheets reach (recalculate sets it
+    // for the workspace it calculates); null: a formula reaches only its own sheet.
+    Workspace* workspace = nullptr;
+    // xlfCaller answers an xltypeRef with the sheet's id instead of an xltypeSRef, as
+    // Excel may.
+    bool caller_as_reference = false;
 
     // xlCoerce calls answered xlretUncalced (how many depends on the threads' timing).
     std::atomic<long> uncalculated_answers{0};
@@ -217,12 +224,24 @@ struct Argument {
     enum class Kind { value, reference, omitted } kind = Kind::omitted;
     Value value;
     CellRange range{};
+    // A reference that names its sheet, or a union of areas, reaches the add-in as an
+    // xltypeRef of `sheet` (null: the calling sheet) with `range` and `areas`.
+    Sheet* sheet = nullptr;
+    bool named_sheet = false;
+    std::vector<CellRange> areas;
+    bool as_sheet_reference() const { return kind == Kind::reference && (named_sheet || !areas.empty()); }
 };
+
+// The sheet of the open workbooks (the host's workspace, else `calling`) with that id;
+// null when there is none.
+const Sheet* sheet_with_id(const Host& host, const Sheet* calling, std::uintptr_t id);
 
 // Calls a registered function the way Excel does for its type text: B arguments as
 // doubles (references read, texts converted, an error returned without calling),
 // Q as values (a range as xltypeMulti), U as values or references (xltypeSRef),
-// omitted ones as 0 or xltypeMissing. A NaN or infinite B result is #NUM!.
+// omitted ones as 0 or xltypeMissing. A reference that names its sheet, or has several
+// areas, is passed to U as an xltypeRef and read from its sheet for B and Q (several
+// areas there are #VALUE!). A NaN or infinite B result is #NUM!.
 // References are read from the sheet of this thread's call site; the formulas they
 // reach must already be calculated. When the function was told that a cell is not yet
 // calculated, its result is released and the call site says so.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,6 +37,8 @@ prints its cells, then closes the add-in (xlAutoClose). SHEET is a sheet file or
   --automation WHERE where the object model is offered to worksheet functions
                      that write cells: both (default), window (only through the
                      main window), table (only in the running-object table), none
+  --caller-ref       xlfCaller answers an xltypeRef with the sheet's id, as Excel
+                     may, instead of an xltypeSRef
   --grid             print SHEET as a grid instead of one line per cell
   --registrations    print every xlfRegister call with all its arguments
   --unregistrations  print every xlfUnregister call of xlAutoClose
@@ -63,6 +66,7 @@ struct Options {
     std::string active;
     std::optional<AutomationRoutes> automation = AutomationRoutes::both;
     bool grid = false;
+    bool caller_ref = false;
     bool registrations = false;
     bool unregistrations = false;
     bool manager = false;
@@ -78,6 +82,7 @@ struct Options {
 bool* switch_option(Options& options, const std::string& name) {
     const std::pair<const char*, bool Options::*> switches[] = {
         {"--grid", &Options::grid},
+        {"--caller-ref", &Options::caller_ref},
         {"--registrations", &Options::registrations},
         {"--unregistrations", &Options::unregistrations},
         {"--manager", &Options::manager},
@@ -269,6 +274,7 @@ int report_cached_differences(Workspace& workspace, const std::string& book, con
 
 int run(const Options& options) {
     Workspace workspace;
+    std::vector<std::string> refused_lines;  // of a sheet file: reported, and the exit code is 2
     std::vector<std::string> workbook_sheets;
     std::vector<XlsxCell> workbook_cells;
     const std::string book = workbook_name(options.sheet);
@@ -280,14 +286,22 @@ int run(const Options& options) {
         }
         load_xlsx(book, workbook_sheets, workbook_cells, workspace);
     } else if (!options.sheet.empty()) {
-        std::ifstream in(std::filesystem::path(from_utf8(options.sheet)), std::ios::binary);
-        if (!in) {
+        const std::filesystem::path path(from_utf8(options.sheet));
+        std::error_code failed;
+        std::ifstream in;
+        if (std::filesystem::is_regular_file(path, failed)) {
+            in.open(path, std::ios::binary);
+        }
+        if (!in.is_open() || !in) {
             std::cerr << "kalvora-host: cannot read " << options.sheet << "\n";
             return 2;
         }
-        std::vector<std::string> errors;
-        read_sheets(in, workspace, errors);
-        for (const std::string& e : errors) {
+        read_sheets(in, workspace, refused_lines);
+        if (in.bad()) {
+            std::cerr << "kalvora-host: cannot read " << options.sheet << " to its end\n";
+            return 2;
+        }
+        for (const std::string& e : refused_lines) {
             std::cerr << options.sheet << ": " << e << "\n";
         }
     }
@@ -314,6 +328,7 @@ int run(const Options& options) {
         std::cerr << "kalvora-host: " << error << "\n";
         return 2;
     }
+    host.caller_as_reference = options.caller_ref;
     auto_open(host);
     if (options.registrations) {
         print_registrations(host);
@@ -344,7 +359,11 @@ int run(const Options& options) {
     }
     for (const std::string& formula : options.formulas) {
         Evaluation e;
-        automated(workspace, [&] { e = evaluate_formula(host, active, formula, options.at); });
+        automated(workspace, [&] {
+            host.workspace = &workspace;  // the formulas reach every sheet
+            e = evaluate_formula(host, active, formula, options.at);
+            host.workspace = nullptr;
+        });
         std::cout << format_value(e.value, options.digits) << '\n';
         if (!e.message.empty()) {
             std::cerr << formula << ": " << e.message << "\n";
@@ -370,6 +389,9 @@ int run(const Options& options) {
             return 3;
         }
     }
+    if (!refused_lines.empty()) {
+        return 2;
+    }
     return threads_agree && differences == 0 ? 0 : 4;
 }
 
@@ -382,5 +404,15 @@ int main(int argc, char** argv) {
         std::cerr << usage;
         return 1;
     }
-    return run(options);
+    // Whatever the input, the host ends with a reason and an exit code, not a signal:
+    // a file too large for memory shows here.
+    try {
+        return run(options);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "kalvora-host: out of memory with " << (options.sheet.empty() ? "the formulas" : options.sheet)
+                  << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "kalvora-host: " << (options.sheet.empty() ? "" : options.sheet + ": ") << e.what() << "\n";
+    }
+    return 2;
 }

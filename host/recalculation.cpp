@@ -186,6 +186,12 @@ struct Job {
     std::size_t range_begin(std::size_t r) const { return r == 0 ? 0 : inside_end[r - 1]; }
 };
 
+// Links between formulas, summed over every formula's ranges, beyond which the
+// recalculation keeps no graph and calculates in reading order on the main thread:
+// many formulas over one long range (each row summing a column) would otherwise cost
+// memory growing with the square of the rows.
+constexpr std::size_t max_links = std::size_t{1} << 23;
+
 // Deferrals with nothing to wait for after which a job is left to the main thread.
 constexpr int max_stalls = 3;
 
@@ -250,6 +256,7 @@ private:
     // many precedents it waits for (under the lock once the recalculation runs).
     std::vector<std::vector<std::pair<JobIndex, JobIndex>>> read_edges_;
     std::vector<char> thread_safe_;
+    std::vector<char> main_thread_;  // thread-safe, but reaches other sheets: on the main thread
     std::vector<JobIndex> writer_;
     std::vector<int> waiting_;
     // Who waits for whom, as linked before the recalculation starts: the dependents of
@@ -262,6 +269,9 @@ private:
     std::deque<JobIndex> ready_;   // thread-safe jobs whose precedents are calculated
     std::set<JobIndex> ready_main_;  // the others, in reading order
     int running_ = 0;              // jobs being calculated on the calculation threads
+    // Links counted while the formulas are read; past max_links, no more are kept.
+    std::atomic<std::size_t> links_{0};
+    std::atomic<bool> in_reading_order_{false};
 };
 
 // What a job's formula may read while it runs on a calculation thread: its ranges are
@@ -303,6 +313,7 @@ Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threa
     chunk_owner_.assign((jobs_.size() + chunk - 1) / chunk, no_owner);
     read_edges_.resize(chunk_owner_.size());
     thread_safe_.assign(jobs_.size(), 1);
+    main_thread_.assign(jobs_.size(), 0);
     writer_.assign(jobs_.size(), no_job);
     waiting_.assign(jobs_.size(), 0);
     std::atomic<std::size_t> next{0};
@@ -324,6 +335,9 @@ Recalculation::Recalculation(Host& host, Sheet& sheet, CalculationThreads& threa
             }
         }
     });
+    if (in_reading_order_) {
+        return;  // no job is ready: run() calculates them all in reading order
+    }
     follow_writers();
     link();
 }
@@ -351,21 +365,43 @@ void Recalculation::analyse(JobIndex j, Functions& functions, std::vector<std::p
     // The main thread calculates whatever a formula reaches before calling.
     job.read_ranges = job.ranges.size() + (thread_safe_[j] != 0 ? 0 : passed.size());
     job.ranges.insert(job.ranges.end(), passed.begin(), passed.end());
+    if (in_reading_order_.load(std::memory_order_relaxed)) {
+        return;
+    }
     job.inside_end.reserve(job.ranges.size());
     for (std::size_t r = 0; r < job.ranges.size(); ++r) {
+        const std::size_t before = job.inside.size();
         for_each_job(job.ranges[r], [&](JobIndex p) {
-            job.inside.push_back(p);
-            if (r < job.read_ranges) {
-                edges.emplace_back(p, j);
+            if (job.inside.size() - before < max_links) {
+                job.inside.push_back(p);
+                if (r < job.read_ranges) {
+                    edges.emplace_back(p, j);
+                }
             }
         });
         job.inside_end.push_back(static_cast<JobIndex>(job.inside.size()));
+        const std::size_t added = job.inside.size() - before;
+        if (links_.fetch_add(added, std::memory_order_relaxed) + added >= max_links) {
+            in_reading_order_.store(true, std::memory_order_relaxed);
+            return;
+        }
     }
     waiting_[j] = static_cast<int>(job.read_ranges == 0 ? 0 : job.inside_end[job.read_ranges - 1]);
 }
 
 void Recalculation::collect(const Expression& e, bool passed_as_reference, Job& job, std::vector<CellRange>& passed,
                             Functions& functions) {
+    if (e.kind == Expression::Kind::reference && (!e.sheet.empty() || !e.areas.empty())) {
+        // Another sheet's cells, or a union of areas, which Excel passes as a sheet
+        // reference: the main thread calculates the formula, and what it reaches first.
+        main_thread_[index_of(job)] = 1;
+        if (e.sheet.empty() || (same_name(e.book.empty() ? sheet_.book : e.book, sheet_.book) &&
+                                same_name(e.sheet, sheet_.name))) {
+            job.ranges.push_back(e.range);
+            job.ranges.insert(job.ranges.end(), e.areas.begin(), e.areas.end());
+        }
+        return;
+    }
     if (e.kind == Expression::Kind::reference) {
         (passed_as_reference ? passed : job.ranges).push_back(e.range);
         return;
@@ -502,7 +538,7 @@ bool Recalculation::calculated(const CellRange& range) const {
 }
 
 void Recalculation::make_ready(JobIndex j) {
-    if (thread_safe_[j] != 0) {
+    if (thread_safe_[j] != 0 && main_thread_[j] == 0) {
         ready_.push_back(j);
     } else {
         ready_main_.insert(j);
@@ -656,6 +692,13 @@ void recalculate(Host& host, Sheet& sheet) {
 }
 
 void recalculate(Host& host, Workspace& workspace, CalculationThreads& threads) {
+    // Formulas reach the other sheets of these workbooks while they are calculated.
+    struct Reaching {
+        Host& host;
+        Workspace* outer;
+        ~Reaching() { host.workspace = outer; }
+    } reaching{host, host.workspace};
+    host.workspace = &workspace;
     for (Sheet& sheet : workspace.sheets) {
         recalculate(host, sheet, threads);
     }

@@ -1,6 +1,7 @@
 #include "host/records.h"
 
 #include <algorithm>
+#include <cstddef>
 
 char16_t* store_text(RecordStorage& storage, std::u16string_view text) {
     const std::size_t length = std::min(text.size(), max_text_length);
@@ -59,6 +60,43 @@ void set_reference_record(XLOPER12& record, const CellRange& range) {
     record.val.sref.ref.rwLast = range.last.row - 1;
     record.val.sref.ref.colFirst = range.first.column - 1;
     record.val.sref.ref.colLast = range.last.column - 1;
+}
+
+void set_sheet_reference_record(XLOPER12& record, std::uintptr_t sheet, const std::vector<CellRange>& areas,
+                                RecordStorage& storage) {
+    // The count, then the rectangles: 32-bit words throughout, as the record lays them out.
+    static_assert(offsetof(XLMREF12, reftbl) == sizeof(std::uint32_t) && sizeof(XLREF12) == 4 * sizeof(std::uint32_t));
+    auto block = std::make_unique<std::uint32_t[]>(1 + 4 * areas.size());
+    auto* mref = reinterpret_cast<XLMREF12*>(block.get());
+    mref->count = static_cast<std::uint16_t>(areas.size());
+    XLREF12* rectangles = mref->reftbl;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        rectangles[i] = XLREF12{areas[i].first.row - 1, areas[i].last.row - 1, areas[i].first.column - 1,
+                                areas[i].last.column - 1};
+    }
+    record = XLOPER12{};
+    record.xltype = xltypeRef;
+    record.val.mref.lpmref = mref;
+    record.val.mref.idSheet = sheet;
+    storage.areas.push_back(std::move(block));
+}
+
+std::optional<std::vector<CellRange>> sheet_reference_areas(const XLOPER12& record) {
+    if (base_type(record) != xltypeRef || record.val.mref.lpmref == nullptr) {
+        return std::nullopt;
+    }
+    const XLMREF12& mref = *record.val.mref.lpmref;
+    const XLREF12* rectangles = mref.reftbl;
+    std::vector<CellRange> areas;
+    for (std::uint16_t i = 0; i < mref.count; ++i) {
+        const XLREF12& r = rectangles[i];
+        if (r.rwFirst < 0 || r.rwFirst > r.rwLast || r.rwLast >= max_rows || r.colFirst < 0 ||
+            r.colFirst > r.colLast || r.colLast >= max_columns) {
+            return std::nullopt;
+        }
+        areas.push_back(CellRange{{r.rwFirst + 1, r.colFirst + 1}, {r.rwLast + 1, r.colLast + 1}});
+    }
+    return areas;
 }
 
 void set_missing_record(XLOPER12& record) {

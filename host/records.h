@@ -4,15 +4,17 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/sheet.h"
 
 // The memory behind records that the host builds: counted texts and cell arrays.
 struct RecordStorage {
     std::vector<std::unique_ptr<char16_t[]>> texts;
     std::vector<std::unique_ptr<XLOPER12[]>> arrays;
+    std::vector<std::unique_ptr<std::uint32_t[]>> areas;  // the XLMREF12 blocks of xltypeRef records
 };
 
 // Excel keeps at most this many characters in one text.
@@ -33,6 +35,13 @@ void set_multi_record(XLOPER12& record, const std::vector<Value>& cells, int row
 // An xltypeSRef of the range, 0-based as Excel passes it.
 void set_reference_record(XLOPER12& record, const CellRange& range);
 void set_missing_record(XLOPER12& record);
+// An xltypeRef of the areas on the sheet with id `sheet`, as Excel passes a reference
+// to another sheet or a union of areas.
+void set_sheet_reference_record(XLOPER12& record, std::uintptr_t sheet, const std::vector<CellRange>& areas,
+                                RecordStorage& storage);
+// The areas of an xltypeRef, 1-based; nothing for another record, or one whose areas
+// lie outside the sheet.
+std::optional<std::vector<CellRange>> sheet_reference_areas(const XLOPER12& record);
 
 // The values of a range, row by row, the empty cells included.
 std::vector<Value> range_values(const Sheet& sheet, const CellRange& range);

@@ -1,12 +1,13 @@
 #include "host/sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/text.h"
 
 Value number_value(double x) {
@@ -286,6 +287,12 @@ Value cell_value(const Sheet& sheet, CellAddress address) {
     return cell == nullptr ? Value{} : cell->value;
 }
 
+std::uintptr_t new_sheet_id() {
+    // Small numbers, as Excel's ids are opaque: any distinct non-zero ones will do.
+    static std::atomic<std::uintptr_t> last{0x5A00};
+    return ++last;
+}
+
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -333,6 +340,35 @@ Sheet& add_sheet(Workspace& workspace, std::string_view book, std::string_view n
     sheet.book = std::string(book);
     sheet.name = std::string(name);
     return sheet;
+}
+
+namespace {
+
+std::string folded(std::string_view name) {
+    std::string s(name);
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+}  // namespace
+
+SheetIndex::SheetIndex(Workspace& workspace) : workspace_(workspace) {
+    for (Sheet& sheet : workspace.sheets) {
+        sheets_.emplace(std::pair(folded(sheet.book), folded(sheet.name)), &sheet);
+    }
+}
+
+Sheet& SheetIndex::add(std::string_view book, std::string_view name) {
+    const auto [place, added] = sheets_.try_emplace(std::pair(folded(book), folded(name)), nullptr);
+    if (added) {
+        Sheet& sheet = workspace_.sheets.emplace_back();
+        sheet.book = std::string(book);
+        sheet.name = std::string(name);
+        place->second = &sheet;
+    }
+    return *place->second;
 }
 
 void activate(Workspace& workspace, const Sheet& sheet) {

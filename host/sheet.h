@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A cell value as Excel keeps it. Errors carry Excel's error number (xlerrValue, ...).
 enum class ValueKind { empty, number, text, boolean, error };
@@ -81,11 +82,16 @@ struct Cell {
     bool written = false;  // set from outside during a recalculation
 };
 
+// A new id for a sheet, as Excel gives one to each sheet it opens (never 0).
+std::uintptr_t new_sheet_id();
+
 // Cells in reading order: row by row, left to right. The map never drops a cell while a
 // recalculation runs, so references to cells stay valid across writes.
 struct Sheet {
     std::string book = "Book1.xlsx";
     std::string name = "Sheet1";
+    // Excel's id of the sheet in references to it (xltypeRef); a copy keeps it.
+    std::uintptr_t id = new_sheet_id();
     std::map<CellAddress, Cell> cells;
 };
 
@@ -108,6 +114,18 @@ bool same_name(std::string_view a, std::string_view b);
 Sheet* find_sheet(Workspace& workspace, std::string_view book, std::string_view name);
 // The sheet of that book and name, added empty at the end when there is none.
 Sheet& add_sheet(Workspace& workspace, std::string_view book, std::string_view name);
+// Finds and adds sheets as find_sheet and add_sheet do, in time that does not grow with
+// the number of sheets, for readers of files that may name very many. Valid while the
+// workspace gets no sheets but through it.
+class SheetIndex {
+public:
+    explicit SheetIndex(Workspace& workspace);
+    Sheet& add(std::string_view book, std::string_view name);
+
+private:
+    Workspace& workspace_;
+    std::map<std::pair<std::string, std::string>, Sheet*> sheets_;  // by names in ASCII lower case
+};
 // Makes `sheet`, one of the workspace's, the active one.
 void activate(Workspace& workspace, const Sheet& sheet);
 // The active sheet; null when the workspace has no sheets.

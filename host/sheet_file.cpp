@@ -2,19 +2,51 @@
 
 #include <algorithm>
 #include <istream>
+#include <limits>
 #include <ostream>
 
+#include "host/formula.h"
 #include "host/text.h"
 
 namespace {
+
+// Longer than any cell Excel holds: a text of 32767 characters with its quotes
+// doubled, or a formula of 8192, after a name of book and sheet.
+constexpr std::streamsize max_line_length = 256 * 1024;
+constexpr std::size_t max_errors = 1000;
 
 // Reads the cell lines of a sheet file; `sheet_for(title)` gives the sheet a line's
 // cell belongs to ("" for a cell without a sheet), `heading(title)` takes a line that
 // names the sheet of the lines after it. Either answers false for a sheet it refuses.
 template <class SheetFor, class Heading>
 void read_cells(std::istream& in, std::vector<std::string>& errors, SheetFor sheet_for, Heading heading) {
+    std::vector<char> buffer(max_line_length + 1);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    // The first refusals are kept, the rest counted: a file of millions of bad lines
+    // would otherwise fill memory with their reasons.
+    long long unreported = 0;
+    const auto refuse = [&](long long number, const std::string& reason) {
+        if (errors.size() < max_errors) {
+            errors.push_back("line " + std::to_string(number) + ": " + reason);
+        } else {
+            ++unreported;
+        }
+    };
+    for (long long number = 1;; ++number) {
+        in.getline(buffer.data(), max_line_length + 1);
+        const bool whole = !in.fail();
+        const std::streamsize read = in.gcount();
+        if (!whole && read == 0) {
+            break;  // the end of the file, or a failure to read it
+        }
+        if (!whole) {
+            // A line beyond any cell's: skipped to its end without keeping it.
+            refuse(number, "longer than " + std::to_string(max_line_length) + " bytes");
+            in.clear();
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            continue;
+        }
+        line.assign(buffer.data(), static_cast<std::size_t>(read - (in.eof() ? 0 : 1)));
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -25,9 +57,7 @@ void read_cells(std::istream& in, std::vector<std::string>& errors, SheetFor she
         if (start == std::string::npos || line[start] == '#') {
             continue;
         }
-        const auto error = [&](const std::string& reason) {
-            errors.push_back("line " + std::to_string(number) + ": " + reason);
-        };
+        const auto error = [&](const std::string& reason) { refuse(number, reason); };
         // A sheet's name holds no colon, so a cell's colon is the first after the
         // closing bracket of its book.
         const bool named = line[start] == '[' || line[start] == '\'';
@@ -66,12 +96,23 @@ void read_cells(std::istream& in, std::vector<std::string>& errors, SheetFor she
             error(name + " is not a cell of the sheet");
             continue;
         }
+        const std::string_view content = std::string_view(line).substr(colon + 1);
+        if (const auto formula = content.find_first_not_of(" \t");
+            formula != std::string_view::npos && content[formula] == '=') {
+            if (const std::string beyond = beyond_formula_limits(content.substr(formula)); !beyond.empty()) {
+                error(name + ": " + beyond);
+                continue;
+            }
+        }
         Sheet* sheet = sheet_for(title);
         if (sheet == nullptr) {
             error(title + " is not a sheet name such as [Book1.xlsx]Sheet1");
             continue;
         }
-        set_cell(*sheet, *address, std::string_view(line).substr(colon + 1));
+        set_cell(*sheet, *address, content);
+    }
+    if (unreported > 0) {
+        errors.push_back("and " + std::to_string(unreported) + " more lines refused");
     }
 }
 
@@ -85,10 +126,11 @@ void read_sheet(std::istream& in, Sheet& sheet, std::vector<std::string>& errors
 
 void read_sheets(std::istream& in, Workspace& workspace, std::vector<std::string>& errors) {
     Sheet* current = nullptr;
+    SheetIndex index(workspace);
     const auto sheet_named = [&](const std::string& title) -> Sheet* {
         std::string book;
         std::string name;
-        return parse_sheet_title(title, book, name) ? &add_sheet(workspace, book, name) : nullptr;
+        return parse_sheet_title(title, book, name) ? &index.add(book, name) : nullptr;
     };
     read_cells(
         in, errors,
@@ -97,7 +139,7 @@ void read_sheets(std::istream& in, Workspace& workspace, std::vector<std::string
                 return sheet_named(title);
             }
             if (current == nullptr) {
-                current = &add_sheet(workspace, Sheet{}.book, Sheet{}.name);
+                current = &index.add(Sheet{}.book, Sheet{}.name);
             }
             return current;
         },

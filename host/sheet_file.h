@@ -14,8 +14,9 @@
 
 #include "host/sheet.h"
 
-// Reads cells into `sheet`; every line that is not a cell is reported in `errors`
-// as "line N: reason" and skipped.
+// Reads cells into `sheet`; every line that is not a cell (or longer than 256 KiB, or
+// a formula beyond Excel's limits) is reported in `errors` as "line N: reason" and
+// skipped; past 1000 such lines, one last line counts the rest.
 void read_sheet(std::istream& in, Sheet& sheet, std::vector<std::string>& errors);
 // Reads the cells of several sheets: a cell may name its book and sheet
 // ("[Book1.xlsx]Sheet2!B5: =X_Y()", quoted as in formulas when a name has spaces), a

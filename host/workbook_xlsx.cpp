@@ -2,16 +2,17 @@
 
 #include <cmath>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/text.h"
 
 void load_xlsx(const std::string& book, const std::vector<std::string>& sheets, const std::vector<XlsxCell>& cells,
                Workspace& workspace) {
+    SheetIndex index(workspace);
     for (const std::string& name : sheets) {
-        add_sheet(workspace, book, name);
+        index.add(book, name);
     }
     for (const XlsxCell& c : cells) {
-        Sheet& sheet = add_sheet(workspace, book, c.sheet);
+        Sheet& sheet = index.add(book, c.sheet);
         if (c.formula.empty()) {
             set_value(sheet, c.address, c.value);
         } else {

@@ -3,6 +3,7 @@
 // which the Linux build has; the Windows host answers that it cannot read them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,22 @@ struct XlsxCell {
     Value value;          // the constant, or the formula's cached value
 };
 
+// How far the archive's members may inflate: a workbook comes from anywhere, and its
+// directory may claim any size. Members are read as they inflate and refused beyond
+// `total` bytes for the whole workbook, or beyond `ratio` times its compressed size for
+// one member that inflates to more than `small` bytes.
+struct XlsxLimits {
+    std::uint64_t total = 256ull << 20;
+    std::uint64_t ratio = 200;
+    std::uint64_t small = 1ull << 20;
+};
+
 // Reads the cells of the workbook's worksheets, sheet by sheet in the workbook's order,
 // each in the file's order; `sheets` gets every worksheet's name, empty ones included.
-// False, with the reason in `error`, for a file that is no readable workbook.
+// False, with the reason in `error` (naming the file, and the member when one is at
+// fault), for a file that is no readable workbook or goes beyond the limits.
 bool read_xlsx(const std::string& path, std::vector<std::string>& sheets, std::vector<XlsxCell>& cells,
-               std::string& error);
+               std::string& error, const XlsxLimits& limits = {});
 
 // Opens the workbook in the workspace under the name `book`: its sheets in order (the
 // first one active when the workspace had none), constants as values, formulas to be

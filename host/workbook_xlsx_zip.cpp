@@ -3,12 +3,19 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string_view>
 #include <memory>
 #include <pugixml.hpp>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
+#include "host/formula.h"
 #include "host/text.h"
 
 namespace {
@@ -18,23 +25,102 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-// One member of the archive, whole; false when it is missing or unreadable.
-bool read_member(zip_t* archive, const std::string& name, std::string& content) {
+// One workbook being read: its members inflate within the limits, counted together.
+struct Reader {
+    zip_t* archive;
+    const std::string& path;
+    const XlsxLimits& limits;
+    std::uint64_t file_size = 0;
+    std::uint64_t inflated = 0;  // bytes of all members read so far
+    std::string error;           // why reading stopped
+
+    bool refuse(const std::string& member, const std::string& why) {
+        error = path + ": " + member + " " + why;
+        return false;
+    }
+};
+
+enum class Read { done, missing, failed };
+
+// One member of the archive, whole, read as it inflates. The sizes the directory
+// states are only claims: the bytes are counted as they come.
+Read read_member(Reader& reader, const std::string& name, std::string& content) {
+    const zip_int64_t index = zip_name_locate(reader.archive, name.c_str(), 0);
+    if (index < 0) {
+        return Read::missing;
+    }
     zip_stat_t stat;
-    if (zip_stat(archive, name.c_str(), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-        return false;
+    zip_stat_init(&stat);
+    if (zip_stat_index(reader.archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) {
+        reader.refuse(name, std::string("cannot be read: ") + zip_strerror(reader.archive));
+        return Read::failed;
     }
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(archive, name.c_str(), 0), zip_fclose);
+    const XlsxLimits& limits = reader.limits;
+    const std::uint64_t left = limits.total - std::min(limits.total, reader.inflated);
+    // A member's compressed bytes lie within the file, whatever the directory says.
+    const std::uint64_t compressed =
+        std::min<std::uint64_t>((stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : reader.file_size,
+                                reader.file_size);
+    const std::uint64_t by_ratio =
+        compressed > limits.small / limits.ratio ? compressed * limits.ratio : limits.small;
+    const std::uint64_t allowed = std::min(left, by_ratio);
+    const auto refuse = [&](const std::string& what) {
+        if (allowed == left && left < by_ratio) {
+            return reader.refuse(name, what + ": the members of a workbook may hold " + std::to_string(limits.total) +
+                                           " bytes in all");
+        }
+        return reader.refuse(name, what + " from " + std::to_string(compressed) +
+                                       " compressed bytes: a member may inflate to " + std::to_string(limits.ratio) +
+                                       " times its compressed size, at least to " + std::to_string(limits.small) +
+                                       " bytes");
+    };
+    if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > allowed) {
+        refuse("claims to inflate to " + std::to_string(stat.size) + " bytes");
+        return Read::failed;
+    }
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
+        zip_fopen_index(reader.archive, static_cast<zip_uint64_t>(index), 0), zip_fclose);
     if (!file) {
-        return false;
+        reader.refuse(name, std::string("cannot be read: ") + zip_strerror(reader.archive));
+        return Read::failed;
     }
-    content.resize(stat.size);
-    return zip_fread(file.get(), content.data(), stat.size) == static_cast<zip_int64_t>(stat.size);
+    content.clear();
+    if ((stat.valid & ZIP_STAT_SIZE) != 0) {
+        content.reserve(stat.size);
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            reader.refuse(name, std::string("cannot be read: ") + zip_file_strerror(file.get()));
+            return Read::failed;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (content.size() + static_cast<std::uint64_t>(got) > allowed) {
+            refuse("inflates to more than " + std::to_string(allowed) + " bytes");
+            return Read::failed;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    reader.inflated += content.size();
+    return Read::done;
 }
 
-bool parse_member(zip_t* archive, const std::string& name, pugi::xml_document& document) {
-    std::string content;
-    return read_member(archive, name, content) && document.load_buffer(content.data(), content.size());
+// A member read and parsed; `content` holds the text the document points into.
+Read parse_member(Reader& reader, const std::string& name, std::string& content, pugi::xml_document& document) {
+    const Read read = read_member(reader, name, content);
+    if (read != Read::done) {
+        return read;
+    }
+    const pugi::xml_parse_result parsed = document.load_buffer_inplace(content.data(), content.size());
+    if (!parsed) {
+        reader.refuse(name, "is no well-formed XML: " + std::string(parsed.description()) + " at byte " +
+                                std::to_string(parsed.offset));
+        return Read::failed;
+    }
+    return Read::done;
 }
 
 // The text of a shared string: plain <t>, or the runs <r><t> of a formatted one.
@@ -52,23 +138,34 @@ struct SheetMember {
 };
 
 // The worksheets in the workbook's order, each with its member through its relation;
-// false when the workbook or its relations are missing or a relation is.
-bool sheet_members(zip_t* archive, std::vector<SheetMember>& sheets) {
+// missing when the workbook or its relations are missing or a relation is.
+Read sheet_members(Reader& reader, std::vector<SheetMember>& sheets) {
+    std::string workbook_text, relations_text;
     pugi::xml_document workbook, relations;
-    if (!parse_member(archive, "xl/workbook.xml", workbook) ||
-        !parse_member(archive, "xl/_rels/workbook.xml.rels", relations)) {
-        return false;
+    for (const Read read : {parse_member(reader, "xl/workbook.xml", workbook_text, workbook),
+                            parse_member(reader, "xl/_rels/workbook.xml.rels", relations_text, relations)}) {
+        if (read != Read::done) {
+            return read;
+        }
+    }
+    std::map<std::string_view, std::string_view> targets;  // by relation id, the first of each
+    std::set<std::string> read_targets;
+    for (const pugi::xml_node& r : relations.child("Relationships").children("Relationship")) {
+        targets.emplace(r.attribute("Id").value(), r.attribute("Target").value());
     }
     for (const pugi::xml_node& sheet : workbook.child("workbook").child("sheets").children("sheet")) {
-        const std::string id = sheet.attribute("r:id").value();
-        const pugi::xml_node r = relations.child("Relationships").find_child_by_attribute("Relationship", "Id", id.c_str());
-        if (!r) {
-            return false;
+        const auto found = targets.find(sheet.attribute("r:id").value());
+        if (found == targets.end()) {
+            return Read::missing;
         }
-        const std::string target = r.attribute("Target").value();
+        const std::string target(found->second);
+        if (!read_targets.insert(target).second) {
+            reader.error = reader.path + ": two worksheets are both " + target;
+            return Read::failed;
+        }
         sheets.push_back({sheet.attribute("name").value(), target.rfind('/', 0) == 0 ? target.substr(1) : "xl/" + target});
     }
-    return !sheets.empty();
+    return sheets.empty() ? Read::missing : Read::done;
 }
 
 Value error_by_name(const std::string& name) {
@@ -82,7 +179,7 @@ Value error_by_name(const std::string& name) {
 
 bool parse_number(const std::string& text, double& x) {
     const auto result = std::from_chars(text.data(), text.data() + text.size(), x);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(x);
 }
 
 // Appends one worksheet's cells; false with the reason when a cell cannot be read.
@@ -105,6 +202,10 @@ bool read_worksheet(const pugi::xml_document& sheet, const std::string& name, co
                     return false;
                 }
                 cell.formula = std::string("=") + f.text().get();
+                if (const std::string beyond = beyond_formula_limits(cell.formula); !beyond.empty()) {
+                    error = cell_name(*address) + " holds a " + beyond;
+                    return false;
+                }
             }
             const std::string type = c.attribute("t").value();
             const std::string v = c.child("v").text().get();
@@ -144,31 +245,47 @@ bool read_worksheet(const pugi::xml_document& sheet, const std::string& name, co
 }  // namespace
 
 bool read_xlsx(const std::string& path, std::vector<std::string>& sheets, std::vector<XlsxCell>& cells,
-               std::string& error) {
+               std::string& error, const XlsxLimits& limits) {
     sheets.clear();
     cells.clear();
     int status = 0;
     const Archive archive(zip_open(path.c_str(), ZIP_RDONLY, &status));
     if (!archive) {
-        error = path + " is not a zip archive or cannot be opened";
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, status);
+        error = path + " is not a zip archive or cannot be opened (" + zip_error_strerror(&reason) + ")";
+        zip_error_fini(&reason);
         return false;
     }
+    Reader reader{archive.get(), path, limits, 0, 0, {}};
+    std::error_code failed;
+    reader.file_size = std::filesystem::file_size(std::filesystem::path(path), failed);
+    if (failed) {
+        reader.file_size = 0;
+    }
     std::vector<std::string> shared;
-    pugi::xml_document strings;
-    if (parse_member(archive.get(), "xl/sharedStrings.xml", strings)) {
+    {
+        std::string text;
+        pugi::xml_document strings;
+        const Read read = parse_member(reader, "xl/sharedStrings.xml", text, strings);
+        if (read == Read::failed) {
+            error = reader.error;
+            return false;
+        }
         for (const pugi::xml_node& item : strings.child("sst").children("si")) {
             shared.push_back(string_item_text(item));
         }
     }
     std::vector<SheetMember> members;
-    if (!sheet_members(archive.get(), members)) {
-        error = path + " has no readable list of worksheets";
+    if (const Read read = sheet_members(reader, members); read != Read::done) {
+        error = read == Read::failed ? reader.error : path + " has no readable list of worksheets";
         return false;
     }
     for (const SheetMember& m : members) {
+        std::string text;
         pugi::xml_document sheet;
-        if (!parse_member(archive.get(), m.member, sheet)) {
-            error = path + ": the worksheet " + m.name + " cannot be read";
+        if (const Read read = parse_member(reader, m.member, text, sheet); read != Read::done) {
+            error = read == Read::failed ? reader.error : path + ": the worksheet " + m.name + " cannot be read";
             return false;
         }
         sheets.push_back(m.name);

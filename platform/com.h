@@ -90,6 +90,24 @@ enum : VARTYPE {
     VT_R8 = 5,
     VT_BSTR = 8,
     VT_DISPATCH = 9,
+    VT_VARIANT = 12,
+    VT_ARRAY = 0x2000,  // a flag: a SAFEARRAY of the type it is joined with
+};
+
+struct SAFEARRAYBOUND {
+    ULONG cElements;
+    LONG lLbound;
+};
+
+// An array of VARIANTs of one or more dimensions, the first one varying fastest; the
+// bounds are kept last dimension first, as on Windows.
+struct SAFEARRAY {
+    WORD cDims;
+    WORD fFeatures;
+    ULONG cbElements;
+    ULONG cLocks;
+    void* pvData;
+    SAFEARRAYBOUND rgsabound[1];
 };
 
 struct IDispatch;
@@ -109,6 +127,7 @@ struct VARIANT {
         BSTR bstrVal;
         IUnknown* punkVal;
         IDispatch* pdispVal;
+        SAFEARRAY* parray;
         unsigned char reserved[16];
     };
 };
@@ -157,6 +176,17 @@ HRESULT GetActiveObject(REFCLSID clsid, void* reserved, IUnknown** object);
 void VariantInit(VARIANT* v);
 HRESULT VariantClear(VARIANT* v);
 HRESULT VariantCopy(VARIANT* destination, VARIANT* source);
+
+// Arrays of VARIANTs only (VT_VARIANT), each element VT_EMPTY at first. An element is
+// addressed by one index per dimension, the first dimension's first; putting and
+// getting copy the VARIANT.
+SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dimensions, SAFEARRAYBOUND* bounds);
+HRESULT SafeArrayDestroy(SAFEARRAY* array);
+UINT SafeArrayGetDim(SAFEARRAY* array);
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value);
+HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value);
 
 BSTR SysAllocString(const OLECHAR* text);
 void SysFreeString(BSTR text);

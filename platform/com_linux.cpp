@@ -113,6 +113,9 @@ HRESULT VariantClear(VARIANT* v) {
             v->pdispVal->Release();
         }
         break;
+    case VT_ARRAY | VT_VARIANT:
+        SafeArrayDestroy(v->parray);
+        break;
     default:
         break;
     }
@@ -136,6 +139,8 @@ HRESULT VariantCopy(VARIANT* destination, VARIANT* source) {
         }
     } else if (source->vt == VT_DISPATCH && source->pdispVal != nullptr) {
         source->pdispVal->AddRef();
+    } else if ((source->vt & VT_ARRAY) != 0) {
+        return DISP_E_TYPEMISMATCH;  // no copies of arrays here
     }
     *destination = copy;
     return S_OK;
@@ -156,4 +161,122 @@ void SysFreeString(BSTR text) {
     if (text != nullptr) {
         std::free(reinterpret_cast<unsigned char*>(text) - sizeof(std::uint32_t));
     }
+}
+
+namespace {
+
+// Where the element at `indices` lies; -1 outside the bounds.
+long element_offset(const SAFEARRAY* array, const LONG* indices) {
+    long offset = 0;
+    long stride = 1;
+    for (UINT d = 0; d < array->cDims; ++d) {
+        // Dimension d is kept at the end less d.
+        const SAFEARRAYBOUND& bound = array->rgsabound[array->cDims - 1 - d];
+        const long index = static_cast<long>(indices[d]) - bound.lLbound;
+        if (index < 0 || index >= static_cast<long>(bound.cElements)) {
+            return -1;
+        }
+        offset += index * stride;
+        stride *= static_cast<long>(bound.cElements);
+    }
+    return offset;
+}
+
+std::size_t element_count(const SAFEARRAY* array) {
+    std::size_t count = 1;
+    for (UINT d = 0; d < array->cDims; ++d) {
+        count *= array->rgsabound[d].cElements;
+    }
+    return count;
+}
+
+}  // namespace
+
+SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dimensions, SAFEARRAYBOUND* bounds) {
+    if (vt != VT_VARIANT || dimensions == 0 || dimensions > 60 || bounds == nullptr) {
+        return nullptr;
+    }
+    std::size_t count = 1;
+    for (UINT d = 0; d < dimensions; ++d) {
+        if (bounds[d].cElements != 0 && count > 0x7FFFFFFFu / sizeof(VARIANT) / bounds[d].cElements) {
+            return nullptr;
+        }
+        count *= bounds[d].cElements;
+    }
+    auto* array = static_cast<SAFEARRAY*>(
+        std::calloc(1, sizeof(SAFEARRAY) + (dimensions - 1) * sizeof(SAFEARRAYBOUND)));
+    if (array == nullptr) {
+        return nullptr;
+    }
+    array->cDims = static_cast<WORD>(dimensions);
+    array->cbElements = sizeof(VARIANT);
+    for (UINT d = 0; d < dimensions; ++d) {
+        array->rgsabound[dimensions - 1 - d] = bounds[d];
+    }
+    auto* data = static_cast<VARIANT*>(std::calloc(count == 0 ? 1 : count, sizeof(VARIANT)));
+    if (data == nullptr) {
+        std::free(array);
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        VariantInit(&data[i]);
+    }
+    array->pvData = data;
+    return array;
+}
+
+HRESULT SafeArrayDestroy(SAFEARRAY* array) {
+    if (array == nullptr) {
+        return S_OK;
+    }
+    auto* data = static_cast<VARIANT*>(array->pvData);
+    for (std::size_t i = 0; i < element_count(array); ++i) {
+        VariantClear(&data[i]);
+    }
+    std::free(data);
+    std::free(array);
+    return S_OK;
+}
+
+UINT SafeArrayGetDim(SAFEARRAY* array) { return array == nullptr ? 0 : array->cDims; }
+
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound) {
+    if (array == nullptr || bound == nullptr || dimension < 1 || dimension > array->cDims) {
+        return DISP_E_BADINDEX;
+    }
+    *bound = array->rgsabound[array->cDims - dimension].lLbound;
+    return S_OK;
+}
+
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound) {
+    if (array == nullptr || bound == nullptr || dimension < 1 || dimension > array->cDims) {
+        return DISP_E_BADINDEX;
+    }
+    const SAFEARRAYBOUND& b = array->rgsabound[array->cDims - dimension];
+    *bound = b.lLbound + static_cast<LONG>(b.cElements) - 1;
+    return S_OK;
+}
+
+HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value) {
+    if (array == nullptr || indices == nullptr || value == nullptr) {
+        return E_INVALIDARG;
+    }
+    const long at = element_offset(array, indices);
+    if (at < 0) {
+        return DISP_E_BADINDEX;
+    }
+    return VariantCopy(static_cast<VARIANT*>(array->pvData) + at, static_cast<VARIANT*>(value));
+}
+
+HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value) {
+    if (array == nullptr || indices == nullptr || value == nullptr) {
+        return E_INVALIDARG;
+    }
+    const long at = element_offset(array, indices);
+    if (at < 0) {
+        return DISP_E_BADINDEX;
+    }
+    auto* destination = static_cast<VARIANT*>(value);
+    VariantInit(destination);
+    return VariantCopy(destination, static_cast<VARIANT*>(array->pvData) + at);
 }

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include "platform/host_callback.h"
 #include "platform/platform.h"
 
 namespace platform {

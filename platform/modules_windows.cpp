@@ -1,6 +1,7 @@
 // Modules on Windows: the host process's exported callback and our own module's exports.
 #include <windows.h>
 
+#include "platform/host_callback.h"
 #include "platform/platform.h"
 
 namespace platform {

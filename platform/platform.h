@@ -1,27 +1,17 @@
-// The thin seam between the add-in and its operating system. Windows: the module
-// handle, thread locale, message-table resource, GetProcAddress and the shell's path
-// functions. Linux: a small stand-in of our own (catalogue compiled in, language from
-// the locale environment, the host's callback as an exported symbol).
+// The thin seam between the program and its operating system. Windows: the module
+// handle, thread locale, GetProcAddress and the shell's path functions. Linux: a small
+// stand-in of our own (language from the locale environment). The catalogue's texts
+// come from resources/catalogue.h, the host's callback from platform/host_callback.h.
 #pragma once
 
 #include <cstdio>
 #include <string>
-
-#include "addin/xloper12.h"
 
 namespace platform {
 
 // 1049 when the current thread's locale is Russian (exactly 0x0419 on Windows,
 // ru_RU on Linux), 1033 otherwise.
 int thread_language();
-
-// Stored text of catalogue message `id` in `language`, as the system returns it (not
-// trimmed); empty when the id does not exist. Windows reads the message table of
-// `module`; Linux reads the table compiled into the library and ignores `module`.
-std::u16string catalogue_text(void* module, unsigned id, int language);
-
-// Excel's callback exported by the host's main module as "MdCallBack12", or null.
-Excel12Callback find_host_callback();
 
 // The module (library or executable) that holds this code, or null.
 void* own_module();

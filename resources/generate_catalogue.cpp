@@ -91,7 +91,6 @@ const std::map<int, Texts> fixed_texts = {
 
 // Help texts the wording rules do not give; an empty text means "by the rule".
 const std::map<std::string_view, Texts> help_exceptions = {
-    {"x_ph", {"Water vapour quality as a function of pressure and entalpy", ""}},
     {"t_phY",
      {"", "Температуры газа как функция от давления, энтальпии, объёмного состава и содержания золы"}},
     {"tsat_p",
@@ -129,7 +128,8 @@ const std::map<std::string_view, Texts> help_exceptions = {
 };
 
 // The quantity of a function, by the part of its name before the digit or '_'. The
-// spellings are those the add-in has always shown.
+// English words are spelt correctly; earlier versions showed "entalpy" and "temperture"
+// in the function wizard.
 struct Property {
     std::string_view part;
     std::string_view water;
@@ -140,8 +140,8 @@ struct Property {
 };
 
 constexpr Property properties[] = {
-    {"t", "temperture", "temperture", "Temperature", "Температура", ""},
-    {"h", "entalpy", "enthalpy", "Entalpy", "Энтальпия", ""},
+    {"t", "temperature", "temperature", "Temperature", "Температура", ""},
+    {"h", "enthalpy", "enthalpy", "Enthalpy", "Энтальпия", ""},
     {"rho", "density", "density", "Density", "Плотность", ""},
     {"v", "specific volume", "specific volume", "Specific volume", "Удельный объём", ""},
     {"cp", "specific heat capacity at constant pressure", "specific heat capacity at constant pressure",
@@ -168,7 +168,7 @@ struct SecondInput {
 
 constexpr SecondInput second_inputs[] = {
     {'t', "temperature", "temperature", "температуры"},
-    {'h', "enthalpy", "entalpy", "энтальпии"},
+    {'h', "enthalpy", "enthalpy", "энтальпии"},
     {'s', "entropy", "entropy", "энтропии"},
     {'x', "vapour quality", "", "степени сухости"},
 };

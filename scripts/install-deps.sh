@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
           g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine64-preloader
           pkg-config libzip-dev libpugixml-dev libxlsxwriter-dev gnuplot-nox zip unzip
-          libreoffice-calc-nogui
+          libreoffice-calc-nogui clang
           libreoffice-dev python3-uno libreoffice-script-provider-python libreoffice-l10n-ru)
 missing=()
 for p in "${packages[@]}"; do

@@ -310,9 +310,12 @@ inline void power(double v, double* p) {
   }
 }
 
+// The steps of a plan run in order as the elements of a braced list (sequenced left to
+// right), not as a fold over the comma operator: a table gives packs of 300 and more,
+// deeper than some compilers nest a fold expression.
 template <const Plan& plan, bool inner, std::size_t... k>
 inline void powers([[maybe_unused]] double v, [[maybe_unused]] double* p, std::index_sequence<k...>) {
-  (power<plan, inner, k>(v, p), ...);
+  [[maybe_unused]] const int in_order[] = {0, (power<plan, inner, k>(v, p), 0)...};
 }
 
 // Step k on the running value t of a group, the powers of the inner variable in pin; a
@@ -345,7 +348,7 @@ template <const Plan& plan, std::size_t M, std::size_t... k>
 inline std::array<double, M> run(const double* pin, const double* pout, std::index_sequence<k...>) {
   std::array<double, M> sums{};
   double t = 0.0;
-  (run_step<plan, k>(t, sums, pin, pout), ...);
+  [[maybe_unused]] const int in_order[] = {0, (run_step<plan, k>(t, sums, pin, pout), 0)...};
   return sums;
 }
 
@@ -386,7 +389,7 @@ inline std::array<double, G> fold(const double* px, std::index_sequence<k...>) {
   std::array<double, G> c{};
   double t = 0.0;
   int g = 0;
-  (fold_step<plan, k>(t, g, c, px), ...);
+  [[maybe_unused]] const int in_order[] = {0, (fold_step<plan, k>(t, g, c, px), 0)...};
   return c;
 }
 
@@ -413,7 +416,7 @@ inline void add_group(double& sum, const std::array<double, G>& c, const double*
 template <const Plan& plan, std::size_t G, std::size_t... g>
 inline double add_groups(const std::array<double, G>& c, const double* py, std::index_sequence<g...>) {
   double sum = 0.0;
-  (add_group<plan, G, g>(sum, c, py), ...);
+  [[maybe_unused]] const int in_order[] = {0, (add_group<plan, G, g>(sum, c, py), 0)...};
   return sum;
 }
 
@@ -441,7 +444,7 @@ inline std::array<double, sizeof...(d)> term_sums(double x, double y) {
   return term_sums_detail::evaluate_sums<table, d...>(x, y);
 }
 
-template <TermTable table, Derivative d = {}>
+template <TermTable table, Derivative d = Derivative{}>
 inline double term_sum(double x, double y) {
   return term_sums<table, d>(x, y)[0];
 }

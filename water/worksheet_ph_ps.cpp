@@ -33,22 +33,22 @@ double quality_ph(double p, double h)
 
 }  // namespace
 
-double XLL_CALL t_ph(double pressure, double h) { return temperature_of(by_enthalpy, pressure, h); }
-double XLL_CALL v_ph(double pressure, double h) { return by_ph<v_of>(pressure, h); }
-double XLL_CALL s_ph(double pressure, double h) { return by_ph<s_of>(pressure, h); }
-double XLL_CALL cp_ph(double pressure, double h) { return by_ph<cp_of>(pressure, h); }
-double XLL_CALL cv_ph(double pressure, double h) { return by_ph<cv_of>(pressure, h); }
-double XLL_CALL eta_ph(double pressure, double h) { return by_ph<eta_of>(pressure, h); }
-double XLL_CALL lam_ph(double pressure, double h) { return by_ph<lam_of>(pressure, h); }
-double XLL_CALL x_ph(double pressure, double h) { return at_saturated_pressure<quality_ph>(pressure, h); }
-double XLL_CALL rho_ph(double pressure, double h) { return by_ph<rho_of>(pressure, h); }
-double XLL_CALL nu_ph(double pressure, double h) { return nu_of(by_enthalpy, pressure, h); }
-double XLL_CALL pr_ph(double pressure, double h) { return by_ph<pr_of>(pressure, h); }
+double t_ph(double pressure, double h) { return temperature_of(by_enthalpy, pressure, h); }
+double v_ph(double pressure, double h) { return by_ph<v_of>(pressure, h); }
+double s_ph(double pressure, double h) { return by_ph<s_of>(pressure, h); }
+double cp_ph(double pressure, double h) { return by_ph<cp_of>(pressure, h); }
+double cv_ph(double pressure, double h) { return by_ph<cv_of>(pressure, h); }
+double eta_ph(double pressure, double h) { return by_ph<eta_of>(pressure, h); }
+double lam_ph(double pressure, double h) { return by_ph<lam_of>(pressure, h); }
+double x_ph(double pressure, double h) { return at_saturated_pressure<quality_ph>(pressure, h); }
+double rho_ph(double pressure, double h) { return by_ph<rho_of>(pressure, h); }
+double nu_ph(double pressure, double h) { return nu_of(by_enthalpy, pressure, h); }
+double pr_ph(double pressure, double h) { return by_ph<pr_of>(pressure, h); }
 
-double XLL_CALL t_ps(double pressure, double s) { return temperature_of(by_entropy, pressure, s); }
+double t_ps(double pressure, double s) { return temperature_of(by_entropy, pressure, s); }
 
 // In the two-phase region the enthalpy mixes the saturated enthalpies h' and h'' themselves.
-double XLL_CALL h_ps(double pressure, double s)
+double h_ps(double pressure, double s)
 {
     const double p = bar_to_mpa(pressure);
     const int region = region_ps(p, s);
@@ -65,14 +65,14 @@ double XLL_CALL h_ps(double pressure, double s)
     }
 }
 
-double XLL_CALL v_ps(double pressure, double s) { return by_ps<v_of>(pressure, s); }
-double XLL_CALL cp_ps(double pressure, double s) { return by_ps<cp_of>(pressure, s); }
-double XLL_CALL cv_ps(double pressure, double s) { return by_ps<cv_of>(pressure, s); }
-double XLL_CALL eta_ps(double pressure, double s) { return by_ps<eta_of>(pressure, s); }
-double XLL_CALL lam_ps(double pressure, double s) { return by_ps<lam_of>(pressure, s); }
-double XLL_CALL x_ps(double pressure, double s) { return at_saturated_pressure<region4_x_ps>(pressure, s); }
-double XLL_CALL rho_ps(double pressure, double s) { return by_ps<rho_of>(pressure, s); }
-double XLL_CALL nu_ps(double pressure, double s) { return nu_of(by_entropy, pressure, s); }
-double XLL_CALL pr_ps(double pressure, double s) { return by_ps<pr_of>(pressure, s); }
+double v_ps(double pressure, double s) { return by_ps<v_of>(pressure, s); }
+double cp_ps(double pressure, double s) { return by_ps<cp_of>(pressure, s); }
+double cv_ps(double pressure, double s) { return by_ps<cv_of>(pressure, s); }
+double eta_ps(double pressure, double s) { return by_ps<eta_of>(pressure, s); }
+double lam_ps(double pressure, double s) { return by_ps<lam_of>(pressure, s); }
+double x_ps(double pressure, double s) { return at_saturated_pressure<region4_x_ps>(pressure, s); }
+double rho_ps(double pressure, double s) { return by_ps<rho_of>(pressure, s); }
+double nu_ps(double pressure, double s) { return nu_of(by_entropy, pressure, s); }
+double pr_ps(double pressure, double s) { return by_ps<pr_of>(pressure, s); }
 
 }  // namespace water

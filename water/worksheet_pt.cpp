@@ -37,7 +37,7 @@ double by_pt(double pressure, double temperature)
 
 // In region 3 the enthalpy is the bisection result itself, not the basic equation at the
 // density found from it; the volume is not needed for it.
-double XLL_CALL h_pt(double pressure, double temperature)
+double h_pt(double pressure, double temperature)
 {
     const double p = bar_to_mpa(pressure);
     const double T = celsius_to_kelvin(temperature);
@@ -49,14 +49,14 @@ double XLL_CALL h_pt(double pressure, double temperature)
     return resolved.kind == Resolved::none ? failure_value : evaluate(enthalpy, resolved.state);
 }
 
-double XLL_CALL v_pt(double pressure, double temperature) { return by_pt<v_of>(pressure, temperature); }
-double XLL_CALL s_pt(double pressure, double temperature) { return by_pt<s_of>(pressure, temperature); }
-double XLL_CALL cp_pt(double pressure, double temperature) { return by_pt<cp_of>(pressure, temperature); }
-double XLL_CALL cv_pt(double pressure, double temperature) { return by_pt<cv_of>(pressure, temperature); }
-double XLL_CALL eta_pt(double pressure, double temperature) { return by_pt<eta_of>(pressure, temperature); }
-double XLL_CALL lam_pt(double pressure, double temperature) { return by_pt<lam_of>(pressure, temperature); }
-double XLL_CALL rho_pt(double pressure, double temperature) { return by_pt<rho_of>(pressure, temperature); }
-double XLL_CALL nu_pt(double pressure, double temperature) { return by_pt<nu_of>(pressure, temperature); }
-double XLL_CALL pr_pt(double pressure, double temperature) { return by_pt<pr_of>(pressure, temperature); }
+double v_pt(double pressure, double temperature) { return by_pt<v_of>(pressure, temperature); }
+double s_pt(double pressure, double temperature) { return by_pt<s_of>(pressure, temperature); }
+double cp_pt(double pressure, double temperature) { return by_pt<cp_of>(pressure, temperature); }
+double cv_pt(double pressure, double temperature) { return by_pt<cv_of>(pressure, temperature); }
+double eta_pt(double pressure, double temperature) { return by_pt<eta_of>(pressure, temperature); }
+double lam_pt(double pressure, double temperature) { return by_pt<lam_of>(pressure, temperature); }
+double rho_pt(double pressure, double temperature) { return by_pt<rho_of>(pressure, temperature); }
+double nu_pt(double pressure, double temperature) { return by_pt<nu_of>(pressure, temperature); }
+double pr_pt(double pressure, double temperature) { return by_pt<pr_of>(pressure, temperature); }
 
 }  // namespace water

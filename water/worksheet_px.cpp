@@ -31,22 +31,22 @@ double by_px(double pressure, double x)
 
 }  // namespace
 
-double XLL_CALL h_px(double pressure, double vapour_quality)
+double h_px(double pressure, double vapour_quality)
 {
     return at_saturated_pressure(pressure,
                                  [vapour_quality](double p) { return enthalpy_px(region4_h_p(p), vapour_quality); });
 }
 
-double XLL_CALL t_px(double pressure, double vapour_quality) { return t_ph(pressure, h_px(pressure, vapour_quality)); }
-double XLL_CALL rho_px(double pressure, double vapour_quality) { return by_px<rho_of>(pressure, vapour_quality); }
-double XLL_CALL v_px(double pressure, double vapour_quality) { return by_px<v_of>(pressure, vapour_quality); }
-double XLL_CALL cp_px(double pressure, double vapour_quality) { return by_px<cp_of>(pressure, vapour_quality); }
-double XLL_CALL cv_px(double pressure, double vapour_quality) { return by_px<cv_of>(pressure, vapour_quality); }
-double XLL_CALL eta_px(double pressure, double vapour_quality) { return by_px<eta_of>(pressure, vapour_quality); }
+double t_px(double pressure, double vapour_quality) { return t_ph(pressure, h_px(pressure, vapour_quality)); }
+double rho_px(double pressure, double vapour_quality) { return by_px<rho_of>(pressure, vapour_quality); }
+double v_px(double pressure, double vapour_quality) { return by_px<v_of>(pressure, vapour_quality); }
+double cp_px(double pressure, double vapour_quality) { return by_px<cp_of>(pressure, vapour_quality); }
+double cv_px(double pressure, double vapour_quality) { return by_px<cv_of>(pressure, vapour_quality); }
+double eta_px(double pressure, double vapour_quality) { return by_px<eta_of>(pressure, vapour_quality); }
 
 // By quality the kinematic viscosity follows nu_ph: inside 0 to 1 linear in the quality
 // between the saturated values.
-double XLL_CALL nu_px(double pressure, double vapour_quality)
+double nu_px(double pressure, double vapour_quality)
 {
     return at_saturated_pressure(pressure, [vapour_quality](double p) {
         const SaturatedEnthalpies saturated = region4_h_p(p);
@@ -55,8 +55,8 @@ double XLL_CALL nu_px(double pressure, double vapour_quality)
     });
 }
 
-double XLL_CALL lam_px(double pressure, double vapour_quality) { return by_px<lam_of>(pressure, vapour_quality); }
-double XLL_CALL pr_px(double pressure, double vapour_quality) { return by_px<pr_of>(pressure, vapour_quality); }
-double XLL_CALL s_px(double pressure, double vapour_quality) { return by_px<s_of>(pressure, vapour_quality); }
+double lam_px(double pressure, double vapour_quality) { return by_px<lam_of>(pressure, vapour_quality); }
+double pr_px(double pressure, double vapour_quality) { return by_px<pr_of>(pressure, vapour_quality); }
+double s_px(double pressure, double vapour_quality) { return by_px<s_of>(pressure, vapour_quality); }
 
 }  // namespace water

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "addin/registration_table.h"
 #include "addin/xl_values.h"
 #include "host/text.h"
+#include "resources/catalogue.h"
 #include "tests/addin/language.h"
 
 namespace {
@@ -36,12 +37,12 @@ TEST(Catalogue, EveryIdInBothLanguages) {
     for (const int language : {1033, 1049}) {
         for (const auto& [first, last] : ranges) {
             for (int id = first; id <= last; ++id) {
-                const std::u16string stored = platform::catalogue_text(nullptr, id, language);
+                const std::u16string stored = resources::catalogue_text(nullptr, id, language);
                 EXPECT_FALSE(trim_white_space(stored).empty()) << id << " in " << language;
             }
         }
-        EXPECT_TRUE(platform::catalogue_text(nullptr, 1018, language).empty());
-        EXPECT_TRUE(platform::catalogue_text(nullptr, 999, language).empty());
+        EXPECT_TRUE(resources::catalogue_text(nullptr, 1018, language).empty());
+        EXPECT_TRUE(resources::catalogue_text(nullptr, 999, language).empty());
     }
 }
 
@@ -76,11 +77,11 @@ struct HelpCase {
 const HelpCase help_cases[] = {
     {u"cp_pt", u"Water specific heat capacity at constant pressure as a function of pressure and temperature",
      u"Удельная теплоёмкость воды при постоянном давлении как функция от давления и температуры"},
-    {u"t_ph", u"Water temperture as a function of pressure and enthalpy",
+    {u"t_ph", u"Water temperature as a function of pressure and enthalpy",
      u"Температура воды как функция от давления и энтальпии"},
-    {u"h_px", u"Water entalpy as a function of pressure and vapour quality",
+    {u"h_px", u"Water enthalpy as a function of pressure and vapour quality",
      u"Энтальпия воды как функция от давления и степени сухости"},
-    {u"x_ph", u"Water vapour quality as a function of pressure and entalpy",
+    {u"x_ph", u"Water vapour quality as a function of pressure and enthalpy",
      u"Степень сухости воды как функция от давления и энтальпии"},
     {u"h1_p", u"Saturated water liquid enthalpy as a function of pressure",
      u"Энтальпия воды на линии насыщения как функция от давления"},
@@ -94,12 +95,12 @@ const HelpCase help_cases[] = {
      u"Поверхностное натяжение воды как функция от температуры"},
     {u"rho_psY", u"Density of gas mixture as a function of pressure, entropy and volume composition",
      u"Плотность газа как функция от давления, энтропии и объёмного состава"},
-    {u"h_ptX", u"Entalpy of gas mixture as a function of pressure, temperature, mass composition and ash content",
+    {u"h_ptX", u"Enthalpy of gas mixture as a function of pressure, temperature, mass composition and ash content",
      u"Энтальпия газа как функция от давления, температуры, массового состава и содержания золы"},
     {u"t_psY", u"Temperature of gas mixture as a function of pressure, entropy and volume composition",
      u"Температура газа как функция от давления, энтропии и объёмного состава"},
     {u"t_phY",
-     u"Temperature of gas mixture as a function of pressure, entalpy, volume composition and ash content",
+     u"Temperature of gas mixture as a function of pressure, enthalpy, volume composition and ash content",
      u"Температуры газа как функция от давления, энтальпии, объёмного состава и содержания золы"},
     {u"cp_psX",
      u"Specific heat capacity at constant pressure of gas mixture as a function of pressure, entropy, mass "

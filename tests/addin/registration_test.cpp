@@ -73,7 +73,7 @@ TEST_F(Registering, RegistersTheFunctionsOfThisModuleInTableOrder) {
                                    u"Water saturation temperature as a function of pressure", u"[bar]", u""});
     expect_registration(calls[4], {path, u"h_ptX", u"QBBUQ$", u"h_ptX",
                                    u"pressure;temperature;massComposition;ashContent", u"Vestrand", u"", u"",
-                                   u"Entalpy of gas mixture as a function of pressure, temperature, mass "
+                                   u"Enthalpy of gas mixture as a function of pressure, temperature, mass "
                                    u"composition and ash content",
                                    u"[bar]", u"[°C]", u"range", u"[kg/kg]", u""});
     expect_registration(calls[6], {path, u"loadCmp", u"QQU#", u"loadCmp", u"fileName;topLeftCell", u"Vestrand",

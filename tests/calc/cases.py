@@ -96,7 +96,7 @@ def check_against_host(document, cells, sheet_names, report):
     """Compares the host's cells (by sheet of the host) with Calc's, on the Calc sheets
     sheet_names maps them to; returns the count that differ."""
     differing = 0
-    for sheet, column, row, name, expected, kind in cells:
+    for sheet, column, row, name, expected, kind, _ in cells:
         calc_sheet, dc, dr = sheet_names(sheet, column, row)
         actual = calc_value(document.Sheets.getByName(calc_sheet).getCellByPosition(column + dc, row + dr))
         status = "same" if same(expected, actual) else "DIFFERS"

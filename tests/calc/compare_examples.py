@@ -58,7 +58,7 @@ def host_cells(host, addin, book, cwd):
             office.fail("unexpected host line: " + line)
         kind = "formula" if fields[2].startswith("=") else "written"
         cells.append((match["sheet"], column_index(match["column"]), int(match["row"]) - 1, fields[0],
-                      parse_value(fields[1]), kind))
+                      parse_value(fields[1]), kind, fields[2] if kind == "formula" else None))
     return cells
 
 
@@ -87,23 +87,32 @@ def same(expected, actual):
     return expected[1] == actual[1]
 
 
-# Where Calc answers otherwise by design (the reference's section on Calc says why).
-KNOWN = {
-    ("gas.xlsx", "Sheet1", 0, 19): "a reference to one cell holding a name: Calc passes the name itself, "
-                                   "Excel a one-cell range without a percentage",
-}
+# Where Calc answers otherwise by design (the reference's section on Calc says why): a
+# formula and the reason, found by the formula as the host shows it.
+KNOWN = [
+    (re.compile(r"^=\w+_p[thsx][XY]\([^,()]*,[^,()]*,\$?[A-Z]+\$?\d+[,)]"),
+     "a reference to one cell holding a name: Calc passes the name itself, Excel a one-cell range "
+     "without a percentage"),
+]
 
 
-def compare(document, book, cells, label, report):
+def known_difference(formula):
+    for pattern, reason in KNOWN:
+        if pattern.search(formula or ""):
+            return reason
+    return None
+
+
+def compare(document, cells, label, report):
     sheets = document.Sheets
     differing = 0
     known_count = 0
     counts = {"formula": 0, "written": 0}
-    for sheet, column, row, name, expected, kind in cells:
+    for sheet, column, row, name, expected, kind, formula in cells:
         actual = calc_value(sheets.getByName(sheet).getCellByPosition(column, row))
         counts[kind] += 1
         if not same(expected, actual):
-            known = KNOWN.get((book, sheet, column, row))
+            known = known_difference(formula)
             if known:
                 known_count += 1
                 report.append(f"  known difference {name}: host {expected!r}, Calc {actual!r} ({known})")
@@ -177,7 +186,7 @@ def main():
                     report.append(f"  {os.path.basename(book)} is marked as changed once loaded")
                 document.calculateAll()
                 calc.idle()  # the blocks X_Y, Y_X and loadCmp write after the recalculation
-                differing += compare(document, os.path.basename(book), cells, os.path.basename(book), report)
+                differing += compare(document, cells, os.path.basename(book), report)
                 if os.path.basename(book) == "water.xlsx":
                     differing += check_xlsx_written(document, scratch, report)
                 ods = os.path.join(scratch, os.path.splitext(os.path.basename(book))[0] + ".ods")
@@ -186,16 +195,14 @@ def main():
                 document = calc.load(ods)
                 document.calculateAll()
                 calc.idle()
-                differing += compare(document, os.path.basename(book), cells,
-                                     os.path.basename(ods) + " (saved by Calc, read back)", report)
+                differing += compare(document, cells, os.path.basename(ods) + " (saved by Calc, read back)", report)
                 document.close(True)
                 prefixed = os.path.join(scratch, "xll-" + os.path.basename(book))
                 with_xll_prefix(book, prefixed)
                 document = calc.load(prefixed)
                 document.calculateAll()
                 calc.idle()
-                differing += compare(document, os.path.basename(book), cells,
-                                     os.path.basename(book) + " with _xll.NAME calls", report)
+                differing += compare(document, cells, os.path.basename(book) + " with _xll.NAME calls", report)
                 document.close(True)
         text = "\n".join(report) + "\n"
         with open(report_path, "w", encoding="utf-8") as f:

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "addin/registration_table.h"
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/evaluate.h"
 #include "host/host.h"
 #include "host/text.h"
@@ -68,7 +68,7 @@ const std::map<int, Texts> catalogue = {
 const std::map<std::u16string_view, Texts> help_texts = {
     {u"cp_pt", {u"Water specific heat capacity at constant pressure as a function of pressure and temperature",
                 u"Удельная теплоёмкость воды при постоянном давлении как функция от давления и температуры"}},
-    {u"x_ph", {u"Water vapour quality as a function of pressure and entalpy",
+    {u"x_ph", {u"Water vapour quality as a function of pressure and enthalpy",
                u"Степень сухости воды как функция от давления и энтальпии"}},
     {u"h2_t", {u"Saturated water vapour enthalpy as a function of temperature",
                u"Энтальпия водяного пара на линии насыщения как функция от температуры"}},
@@ -76,7 +76,7 @@ const std::map<std::u16string_view, Texts> help_texts = {
                  u"Температура насыщения воды как функция от давления"}},
     {u"M_Y", {u"Molar mass of gas mixture as a function of volume composition",
               u"Молярная масса как функция от объёмного состава газа"}},
-    {u"h_ptX", {u"Entalpy of gas mixture as a function of pressure, temperature, mass composition and ash content",
+    {u"h_ptX", {u"Enthalpy of gas mixture as a function of pressure, temperature, mass composition and ash content",
                 u"Энтальпия газа как функция от давления, температуры, массового состава и содержания золы"}},
     {u"rho_psY", {u"Density of gas mixture as a function of pressure, entropy and volume composition",
                   u"Плотность газа как функция от давления, энтропии и объёмного состава"}},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -73,7 +73,8 @@ std::string number_text(double v) {
 }
 
 // "num:2.5", "str:abc", "bool:1", "err:15", "nil", "missing", "int:7",
-// "ref:r0c1:r2c3", "multi:2x1[num:1,str:a]".
+// "ref:r0c1:r2c3", "ref[Book1.xlsx]Sheet2!r0c1:r2c3,r5c0:r5c0" (an xltypeRef),
+// "multi:2x1[num:1,str:a]".
 std::string describe(const XLOPER12& x) {
     switch (x.xltype & 0x0FFF) {
     case xltypeNum:
@@ -99,6 +100,25 @@ std::string describe(const XLOPER12& x) {
         const XLREF12& r = x.val.sref.ref;
         return "ref:r" + std::to_string(r.rwFirst) + "c" + std::to_string(r.colFirst) + ":r" +
                std::to_string(r.rwLast) + "c" + std::to_string(r.colLast);
+    }
+    case xltypeRef: {
+        // The sheet by its name, as xlSheetNm gives it: the id means nothing outside.
+        XLOPER12 name{};
+        XLOPER12 reference = x;
+        std::string s = "ref";
+        if (call(xlSheetNm, &name, {&reference}) == xlretSuccess) {
+            s += describe(name).substr(4) + "!";
+            call(xlFree, nullptr, {&name});
+        } else {
+            s += "?!";
+        }
+        const XLREF12* areas = x.val.mref.lpmref->reftbl;
+        for (int i = 0; i < x.val.mref.lpmref->count; ++i) {
+            const XLREF12& r = areas[i];
+            s += (i > 0 ? "," : "") + ("r" + std::to_string(r.rwFirst) + "c" + std::to_string(r.colFirst) + ":r" +
+                                       std::to_string(r.rwLast) + "c" + std::to_string(r.colLast));
+        }
+        return s;
     }
     case xltypeMulti: {
         std::string s = "multi:" + std::to_string(x.val.array.rows) + "x" + std::to_string(x.val.array.columns) + "[";

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/evaluate.h"
 #include "host/recalculation.h"
 #include "host/host.h"
@@ -169,6 +169,67 @@ TEST_F(FakeAddin, AnswersTheCallerAndTheAddinName) {
     EXPECT_EQ(eval("=fake_caller(1)"), text_value(u"err:23")) << "outside a cell";
     EXPECT_EQ(eval("=fake_name(1)"), text_value(host.addin_path));
     EXPECT_EQ(evaluate_formula(host, "=fake_caller(A1)").value, text_value(u"err:23"));
+}
+
+TEST_F(FakeAddin, ReachesOtherSheetsAndWorkbooksAsExcelPassesThem) {
+    Workspace workspace;
+    Sheet& first = add_sheet(workspace, "Book1.xlsx", "Sheet1");
+    Sheet& named = add_sheet(workspace, "Book1.xlsx", "My sheet");
+    Sheet& other = add_sheet(workspace, "Book2.xlsx", "Sheet1");
+    set_cells(first, cell("A1"), {{"1", "2"}});
+    set_cells(named, cell("A1"), {{"7", "x"}, {"=A1*2"}});
+    // Reads a sheet calculated after this one.
+    set_cell(other, cell("D1"), "=fake_add('[Book1.xlsx]My sheet'!A2;1)");
+    host.workspace = &workspace;
+    const struct {
+        const char* formula;
+        const char16_t* answer;
+    } cases[] = {
+        // U: a reference naming a sheet, or a union of areas, is an xltypeRef of its sheet.
+        {"=fake_u('My sheet'!A1:B2;[Book2.xlsx]Sheet1!D1)",
+         u"ref[Book1.xlsx]My sheet!r0c0:r1c1 ref[Book2.xlsx]Sheet1!r0c3:r0c3"},
+        {"=fake_u((A1;C3:D4);sheet1!B1)", u"ref[Book1.xlsx]Sheet1!r0c0:r0c0,r2c2:r3c3 ref[Book1.xlsx]Sheet1!r0c1:r0c1"},
+        {"=fake_u(A1;B1)", u"ref:r0c0:r0c0 ref:r0c1:r0c1"},
+        // Q: the values of the other sheet; a union has none.
+        {"=fake_q('My sheet'!A1:B1;'My sheet'!A2)", u"multi:1x2[num:7,str:x] num:14"},
+        {"=fake_q((A1;B1);)", u"err:15 missing"},
+        // xlCoerce reads an xltypeRef from its own sheet; a union it refuses.
+        {"=fake_coerce('My sheet'!A1:B1;64)", u"multi:1x2[num:7,str:x]"},
+        {"=fake_coerce([Book2.xlsx]Sheet1!D1;1)", u"num:15"},
+        {"=fake_coerce((A1;B1);64)", u"code:8"},
+    };
+    for (const auto& c : cases) {
+        const Value v = evaluate_formula(host, first, c.formula, cell("C5")).value;
+        EXPECT_EQ(v, text_value(c.answer)) << c.formula << " gave " << format_value(v);
+    }
+    // B: numbers from other sheets, their formulas calculated first.
+    EXPECT_EQ(evaluate_formula(host, first, "=fake_add('My sheet'!A2;[Book2.xlsx]Sheet1!D1)").value, number_value(29));
+    EXPECT_EQ(evaluate_formula(host, first, "=Sheet1!A1+'my SHEET'!A1").value, number_value(8));
+    const Evaluation missing = evaluate_formula(host, first, "=fake_add(Nowhere!A1;1)");
+    EXPECT_EQ(missing.value, error_value(xlerrRef));
+    EXPECT_EQ(missing.message, "no open sheet [Book1.xlsx]Nowhere");
+
+    // xlfCaller as Excel may answer it: an xltypeRef of the calling cell's sheet.
+    host.caller_as_reference = true;
+    EXPECT_EQ(evaluate_formula(host, named, "=fake_caller(1)", cell("C4")).value,
+              text_value(u"ref[Book1.xlsx]My sheet!r3c2:r3c2"));
+    host.caller_as_reference = false;
+
+    // A recalculation on threads: formulas reaching other sheets, thread-safe ones
+    // too, are calculated on the main thread, with what they reach calculated first.
+    host.workspace = nullptr;
+    set_cells(first, cell("A2"), {{"=fake_add_safe([Book2.xlsx]Sheet1!D1;1)", "=fake_add_safe(A2;B1)"},
+                                  {"=fake_u(Sheet1!A1:B1;'My sheet'!B1)", "=B2+1"}});
+    CalculationThreads threads(4);
+    recalculate(host, workspace, threads);
+    EXPECT_EQ(host.workspace, nullptr) << "only while it recalculates";
+    EXPECT_EQ(cell_value(first, cell("A2")), number_value(16));
+    EXPECT_EQ(cell_value(first, cell("B2")), number_value(18));
+    EXPECT_EQ(cell_value(first, cell("B3")), number_value(19));
+    EXPECT_EQ(cell_value(first, cell("A3")),
+              text_value(u"ref[Book1.xlsx]Sheet1!r0c0:r0c1 ref[Book1.xlsx]My sheet!r0c1:r0c1"));
+    EXPECT_EQ(cell_value(other, cell("D1")), number_value(15));
+    EXPECT_TRUE(records_balanced(host.stats));
 }
 
 TEST_F(FakeAddin, AddinManagerInfo) {

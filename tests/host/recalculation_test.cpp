@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/host.h"
 #include "host/recalculation.h"
 

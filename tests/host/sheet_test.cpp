@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/records.h"
 #include "host/sheet.h"
 #include "host/sheet_file.h"
@@ -129,6 +129,23 @@ TEST(Sheet, SheetFilesNameTheBookAndSheetOfEachCell) {
     activate(books, *mine);
     EXPECT_EQ(active_sheet(books), mine);
     EXPECT_EQ(sheet_title(*mine), "[My Book.xlsx]It's mine");
+}
+
+// Reasons for refused lines are kept for the first thousand, the rest counted: a file
+// of millions of bad lines must not fill memory with them.
+TEST(Sheet, CountsRefusedLinesBeyondAThousand) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        text += "x\n";
+    }
+    std::istringstream in(text + "A1: 1\n");
+    Sheet sheet;
+    std::vector<std::string> errors;
+    read_sheet(in, sheet, errors);
+    ASSERT_EQ(errors.size(), 1001u);
+    EXPECT_EQ(errors[999], "line 1000: expected CELL: CONTENT");
+    EXPECT_EQ(errors.back(), "and 4000 more lines refused");
+    EXPECT_EQ(cell_value(sheet, cell("A1")), number_value(1));
 }
 
 TEST(Sheet, CellsWrittenFromOutsideReplaceFormulasAndAreMarked) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host/workbook_xlsx.h"
 
 namespace {
@@ -109,6 +109,35 @@ TEST(WorkbookXlsx, RefusesWhatItCannotRead) {
     EXPECT_FALSE(read_xlsx(text.string(), sheets, cells, error));
     EXPECT_NE(error.find("not a zip"), std::string::npos) << error;
     fs::remove(text);
+}
+
+// The limits count what the members inflate to, all of them together: two sheets
+// within the ratio may still be too much for the workbook.
+TEST(WorkbookXlsx, RefusesMembersThatInflateBeyondTheLimits) {
+    std::string rows;
+    for (int row = 1; row <= 1000; ++row) {
+        rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>" +
+                std::to_string(row * 7919 % 1000) + "</v></c></row>";
+    }
+    const fs::path path = write_workbook("limits.xlsx", {{"One", rows}, {"Two", rows}});
+    const struct {
+        XlsxLimits limits;
+        std::string reason;  // empty: read
+    } cases[] = {
+        {{}, ""},
+        {{1 << 20, 1, 1 << 10}, "xl/worksheets/sheet1.xml claims to inflate to "},
+        {{1 << 20, 1, 1 << 10}, " compressed bytes: a member may inflate to 1 times its compressed size, at least"},
+        {{rows.size() * 3 / 2, 200, 1 << 20}, "xl/worksheets/sheet2.xml claims to inflate to "},
+        {{rows.size() * 3 / 2, 200, 1 << 20}, "the members of a workbook may hold " + std::to_string(rows.size() * 3 / 2)},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> sheets;
+        std::vector<XlsxCell> cells;
+        std::string error;
+        EXPECT_EQ(read_xlsx(path.string(), sheets, cells, error, c.limits), c.reason.empty()) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    fs::remove(path);
 }
 
 TEST(WorkbookXlsx, OpensAsOneWorkbookWithItsSheetsInOrder) {

@@ -53,6 +53,10 @@ reached through the main window    | callers  | callers     | - | --active [Othe
 reached through the object table   | callers  | callers     | - | --active [Other.xlsx]Sheet1 --automation table
 Excel out of reach                 | callers  | unreachable | - | --automation none
 blocks over their own cells        | overlaps | overlaps    | - |
+targets on other sheets, workbooks | targets  | targets     | - | --active [Other.xlsx]Sheet1
+the same, callers as sheet refs    | targets  | targets     | - | --caller-ref
+callers as sheet references        | callers  | callers     | - | --caller-ref --active [Other.xlsx]Sheet1
+own cells, callers as sheet refs   | overlaps | overlaps    | - | --caller-ref
 save failing part-way              | save     | save_failed | 1 |
 "
 
@@ -74,9 +78,12 @@ failed=0
 sides=linux
 if [ $windows = yes ]; then
     sides="linux windows"
-    # The prefix is set up, and its server started, without a file-size limit.
+    # The prefix is set up, and its server started, without a file-size limit. The
+    # server of the first start goes seconds after its last program; one that must stay
+    # until the end replaces it (a server started under the limit would fail).
     "$source/scripts/wine-run.sh" "$windows_host" --help >/dev/null 2>&1
-    wineserver -p 60
+    wineserver -w
+    wineserver -p
 fi
 while IFS='|' read -r title sheet expected limit options; do
     title=$(echo $title) sheet=$(echo $sheet) expected=$(echo $expected) limit=$(echo $limit)

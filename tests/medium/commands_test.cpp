@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host_fixture.h"
 #include "medium_fixtures.h"
 
@@ -68,8 +68,10 @@ TEST_F(Commands, LoadCmpInB2LaysTheTablesFromRow4WithTheEmptyRowAbove) {
             }
         }
     }
-    // 5 tables of (nP + 1) x (nT + 1) cells, plus nT blanks above each.
+    // 5 tables of (nP + 1) x (nT + 1) cells, plus nT blanks above each: each table in
+    // one write, the row above it in another.
     EXPECT_EQ(written_cells(), 5 * (3 * 4 + 3));
+    EXPECT_EQ(automation_stats().puts, 10);
 }
 
 TEST_F(Commands, LoadCmpAtAGivenTopLeftCell) {
@@ -174,9 +176,17 @@ TEST_F(Commands, LoadCmpFailuresInTheirOrder) {
     EXPECT_EQ(load(quoted_source(), std::nullopt), text_value(u"#Invalid address of top left cell!"));
     EXPECT_EQ(load("1"), text_value(u"#Error while loading .cmp file!"));
 
-    // A put refused part-way: what was written stays.
-    EXPECT_EQ(load(quoted_source(), CellAddress{2, 2}, AutomationRoutes::both, 7), text_value(automation_error));
-    EXPECT_EQ(written_cells(), 7);
+    // A write refused part-way: the tables written before it stay, whole, and the
+    // refused one leaves nothing of itself. 3 writes: the first table and the rows above
+    // the first two; 4: the first two tables.
+    for (const long puts : {3L, 4L}) {
+        EXPECT_EQ(load(quoted_source(), CellAddress{2, 2}, AutomationRoutes::both, puts), text_value(automation_error));
+        const bool second = puts == 4;
+        EXPECT_EQ(written_cells(), 2 * 3 + 3 * 4 + (second ? 3 * 4 : 0)) << puts;
+        EXPECT_EQ(at(8, 2), second ? text_value(u"lam_pt") : Value{}) << puts;
+        EXPECT_EQ(at(10, 5), second ? number_value(medium.values[(1 * 2 + 1) * 3 + 2]) : Value{}) << puts;
+        EXPECT_EQ(find_cell(sheet, {11, 2}), nullptr) << puts;
+    }
 
     // No sheet to write into, or no Excel at all: nothing is written.
     host.controls.failing = {{xlSheetNm, xlretFailed}};

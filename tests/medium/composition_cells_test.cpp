@@ -3,7 +3,7 @@
 // or its inputs.
 #include <gtest/gtest.h>
 
-#include "addin/xloper12.h"
+#include "xloper/xloper12.h"
 #include "host_fixture.h"
 
 namespace {
@@ -126,6 +126,49 @@ TEST_F(CompositionCells, BlocksOverTheFormulaOrItsInputsAreRefused) {
     }
     // Refused before Excel is even asked for the sheet.
     EXPECT_EQ(host.controls.counts.count(xlSheetNm), 0u);
+}
+
+TEST_F(CompositionCells, TargetsOnOtherSheetsAreWrittenThere) {
+    const struct {
+        const char* formula;
+        const char* sheet;  // where the block lands; "" nowhere
+        const char* cell;
+        std::map<int, int> failing;
+    } cases[] = {
+        {"=X_Y(A1:B2;[Other.xlsx]Sheet1!C10)", "Other.xlsx", "C10", {}},
+        {"=X_Y(A1:B2;Sheet1!B5)", "Book1.xlsx", "B5", {}},
+        // The composition read is on another sheet than the block: no overlap.
+        {"=X_Y(A1:B2;[Other.xlsx]Sheet1!A1)", "Other.xlsx", "A1", {}},
+        {"=X_Y([Other.xlsx]Sheet1!A1:B2;[Other.xlsx]Sheet1!B2)", "", "", {}},
+        {"=X_Y(A1:B2;Sheet2!A2)", "", "", {}},
+        // The target's sheet cannot be named: nothing is written, the caller's sheet included.
+        {"=X_Y(A1:B2;[Other.xlsx]Sheet1!C10)", "", "", {{xlSheetNm, xlretFailed}}},
+        {"=X_Y(A1:B2;([Other.xlsx]Sheet1!C10;[Other.xlsx]Sheet1!F10))", "", "", {}},
+    };
+    for (const bool caller_as_reference : {false, true}) {
+        host.caller_as_reference = caller_as_reference;
+        for (const auto& c : cases) {
+            Workspace now = books;
+            Sheet& calling = *find_sheet(now, "Book1.xlsx", "Sheet2");
+            host.workspace = &now;
+            host.controls.failing = c.failing;
+            const Value v = calculate(now, calling, c.formula, cell("B5"));
+            host.workspace = nullptr;
+            host.controls.failing.clear();
+            const bool written = *c.sheet != 0;
+            EXPECT_EQ(v, written ? text_value(u"X_Y") : text_value(automation_error)) << c.formula;
+            const Sheet& target = written ? *find_sheet(now, c.sheet, "Sheet1") : calling;
+            const CellAddress at = written ? cell(c.cell) : CellAddress{};
+            const std::string second = written ? cell_name({at.row + 1, at.column}) : "";
+            if (written) {
+                expect_only_block(books, now, target,
+                                  {{c.cell, u"N2", 76.708248854242}, {second.c_str(), u"O2", 23.291751145758}}, 1e-9);
+            } else {
+                expect_only_block(books, now, target, {}, 0);
+            }
+        }
+    }
+    host.caller_as_reference = false;
 }
 
 TEST_F(CompositionCells, ExcelOutOfReachWritesNothing) {

@@ -1,7 +1,7 @@
 // The label search of saveCmp over a coerced range.
 #include <gtest/gtest.h>
 
-#include "medium/load_save_commands.h"
+#include "addin/medium_commands.h"
 
 namespace {
 

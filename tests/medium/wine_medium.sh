@@ -36,12 +36,15 @@ H12: =X_Y("Steam")
 H13: =saveCmp("no-such-folder/x.cmp";B3:E22)
 SHEET
 
+# The medium example saves nothing until a file name is typed into B4: given one here.
+{ cat "$source/examples/medium.sheet"; echo 'B4: "examples/thermal_oil.cmp"'; } >"$work/medium.sheet"
+
 failed=0
 expected=$source/examples/thermal_oil.cmp
 for side in linux windows; do
     dir=$work/$side
     mkdir -p "$dir/examples" "$dir/copy"
-    for sheet in "$source/examples/medium.sheet" "$work/round_trip.sheet"; do
+    for sheet in "$work/medium.sheet" "$work/round_trip.sheet"; do
         name=$(basename "$sheet" .sheet)
         if [ $side = linux ]; then
             (cd "$dir" && "$linux_host" "$linux_addin" "$sheet" --stats) >"$dir/$name.txt" 2>"$dir/$name.err"

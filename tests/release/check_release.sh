@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release bundle as scripts/release.sh writes it: it holds the listed files, its
 # SHA256SUMS verify and cover every other file, the add-ins are the 64-bit and the
-# 32-bit Windows DLL, the Calc extension holds its component, and a second build (the add-ins built again in other folders)
-# is byte-identical.
+# 32-bit Windows DLL, each with the version resource of the project's version, the Calc
+# extension holds its component, and a second build (the add-ins built again in other
+# folders) is byte-identical.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 version=$(sed -n 's/^project(Kalvora VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -21,8 +22,16 @@ $name/Kalvora32.xll
 $name/Kalvora64.xll
 $name/README.txt
 $name/SHA256SUMS
+$name/charts/water-Ts-ru.png
+$name/charts/water-Ts-ru.svg
 $name/charts/water-Ts.png
 $name/charts/water-Ts.svg
+$name/charts/water-hs-ru.png
+$name/charts/water-hs-ru.svg
+$name/charts/water-hs-turbine-ru.png
+$name/charts/water-hs-turbine-ru.svg
+$name/charts/water-hs-turbine.png
+$name/charts/water-hs-turbine.svg
 $name/charts/water-hs.png
 $name/charts/water-hs.svg
 $name/examples/gas.xlsx
@@ -44,6 +53,8 @@ grep -q "Vestrand_v$version" README.txt
 unzip -l "$name-linux-x86_64.oxt" | grep -q ' kalvora_calc.so$' || { echo "the .oxt holds no component"; exit 1; }
 grep -q "unopkg add $name-linux-x86_64.oxt" README.txt || { echo "README.txt does not say how to install the .oxt"; exit 1; }
 cd - >/dev/null
+# Windows' file properties show the product and the project's version for both add-ins.
+tests/release/version_resource.sh "$version" "$scratch/unpacked/$name/Kalvora64.xll" "$scratch/unpacked/$name/Kalvora32.xll"
 
 KALVORA_RELEASE_BUILD=build/release-again KALVORA_DIST="$scratch/again" bash scripts/release.sh >"$log" 2>&1 ||
     { cat "$log"; exit 1; }

@@ -57,8 +57,13 @@ std::vector<std::vector<std::string>> read_csv(std::istream& in) {
 bool same(const Value& cached, const std::string& shown) {
     switch (cached.kind) {
     case ValueKind::number: {
+        // Calc writes a typed-in constant with a percent format as a percentage.
         char* end = nullptr;
-        const double x = std::strtod(shown.c_str(), &end);
+        double x = std::strtod(shown.c_str(), &end);
+        if (*end == '%' && end[1] == '\0') {
+            x /= 100;
+            ++end;
+        }
         return !shown.empty() && *end == '\0' &&
                std::fabs(x - cached.number) <= 1e-14 * std::fabs(cached.number);
     }
@@ -67,7 +72,9 @@ bool same(const Value& cached, const std::string& shown) {
     case ValueKind::boolean:
         return shown == (cached.number != 0 ? "TRUE" : "FALSE");
     case ValueKind::error:
-        return shown == error_name(cached.error);
+        // Calc 7.4 does not keep a formula's cached error: it recalculates the cell, and
+        // without the add-in that is #NAME?. A number or a text is kept as cached.
+        return shown == error_name(cached.error) || shown == "#NAME?";
     case ValueKind::empty:
         return shown.empty();
     }

@@ -1,9 +1,9 @@
 // Catalogue texts on Windows: the message-table resource of the add-in module.
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "resources/catalogue.h"
 
-namespace platform {
+namespace resources {
 
 std::u16string catalogue_text(void* module, unsigned id, int language) {
     // 0xBFF = allocate the buffer, read from the module, ignore inserts (every "%" stays
@@ -29,4 +29,4 @@ std::u16string catalogue_text(void* module, unsigned id, int language) {
     return text;
 }
 
-}  // namespace platform
+}  // namespace resources

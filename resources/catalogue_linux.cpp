@@ -1,10 +1,9 @@
 // Catalogue texts on Linux: the table compiled into the library from the message source.
 #include <algorithm>
 
-#include "platform/platform.h"
 #include "resources/catalogue.h"
 
-namespace platform {
+namespace resources {
 
 std::u16string catalogue_text(void*, unsigned id, int language) {
     const CatalogueEntry* const first = catalogue_entries;
@@ -17,4 +16,4 @@ std::u16string catalogue_text(void*, unsigned id, int language) {
     return language == 1049 ? entry->russian : entry->english;
 }
 
-}  // namespace platform
+}  // namespace resources

@@ -1,6 +1,6 @@
 // loadCmp and saveCmp: a custom medium between a .cmp file and five table blocks of
 // the sheet.
-#include "medium/load_save_commands.h"
+#include "addin/medium_commands.h"
 
 #include <array>
 #include <cmath>
@@ -90,7 +90,9 @@ int table_row(const MediumTables& medium, int k, int r0) {
     return (static_cast<int>(medium.pressures.size()) + 2) * k + r0;
 }
 
-void lay_tables(const XLOPER12& caller, const MediumTables& medium, int r0, int c0) {
+void lay_tables(const XLOPER12& caller, const addin::BlockTarget& target, const MediumTables& medium) {
+    const int r0 = target.top_left.row;
+    const int c0 = target.top_left.column;
     const int nP = static_cast<int>(medium.pressures.size());
     const int nT = static_cast<int>(medium.temperatures.size());
     // Every cell written, as areas: each table's block and the cleared row above it
@@ -103,29 +105,34 @@ void lay_tables(const XLOPER12& caller, const MediumTables& medium, int r0, int 
         }
         areas.push_back({R, c0, R + nP, c0 + nT});
     }
-    addin::check_block_placement(caller, areas, {});
+    addin::check_block_placement(caller, target, areas, {});
     addin::CallerSheet sheet;
-    addin::open_caller_sheet(caller, sheet);
+    addin::open_target_sheet(target, sheet);
+    // Each table in one write, so that a refused one leaves no part of it behind; the
+    // row above it, as wide as its temperatures, in another.
+    const addin::CellValue empty(u"");
     for (int k = 0; k < 5; ++k) {
         const int R = table_row(medium, k, r0);
-        if (R - 1 >= 1) {
+        if (R - 1 >= 1 && nT > 0) {
+            addin::CellBlock cleared(1, nT);
             for (int j = 0; j < nT; ++j) {
-                addin::put_text(sheet, R - 1, c0 + j, u"");
+                cleared.set(0, j, empty);
             }
+            addin::put_block(sheet, R - 1, c0, cleared);
         }
-        addin::put_text(sheet, R, c0, medium.table_names[static_cast<std::size_t>(k)]);
+        addin::CellBlock table(nP + 1, nT + 1);
+        table.set(0, 0, addin::CellValue(medium.table_names[static_cast<std::size_t>(k)]));
         for (int j = 0; j < nT; ++j) {
-            addin::put_number(sheet, R, c0 + 1 + j, medium.temperatures[static_cast<std::size_t>(j)]);
+            table.set(0, 1 + j, addin::CellValue(medium.temperatures[static_cast<std::size_t>(j)]));
         }
         for (int i = 0; i < nP; ++i) {
-            addin::put_number(sheet, R + 1 + i, c0, medium.pressures[static_cast<std::size_t>(i)]);
-        }
-        for (int i = 0; i < nP; ++i) {
+            table.set(1 + i, 0, addin::CellValue(medium.pressures[static_cast<std::size_t>(i)]));
             for (int j = 0; j < nT; ++j) {
                 const std::size_t at = (static_cast<std::size_t>(k) * nP + i) * nT + j;
-                addin::put_number(sheet, R + 1 + i, c0 + 1 + j, medium.values[at]);
+                table.set(1 + i, 1 + j, addin::CellValue(medium.values[at]));
             }
         }
+        addin::put_block(sheet, R, c0, table);
     }
 }
 
@@ -154,18 +161,8 @@ XLL_EXPORT XLOPER12* XLL_CALL loadCmp(XLOPER12* fileName, XLOPER12* topLeftCell)
 
         ExcelOwned caller;
         Excel12(xlfCaller, &caller.value, 0);
-        CellPosition top_left;
-        if (topLeftCell != nullptr && topLeftCell->xltype == xltypeSRef) {
-            top_left = cell_position(*topLeftCell);
-        } else {
-            const CellPosition calling = cell_position(caller.value);
-            if (calling.row != 0 && calling.column != 0) {
-                top_left = {calling.row + 2, calling.column};
-            }
-        }
-        check(top_left.row != 0 && top_left.column != 0, message::invalid_top_left_cell);
-
-        lay_tables(caller.value, medium, top_left.row, top_left.column);
+        const addin::BlockTarget target = addin::block_target(caller.value, topLeftCell, 2);
+        lay_tables(caller.value, target, medium);
         return make_text_result(std::move(name));
     });
 }

@@ -32,6 +32,15 @@ struct XLREF12 {
     std::int32_t colLast;
 };
 
+// Rectangles on one sheet, several for a union of areas: `count` of them follow.
+struct XLMREF12 {
+    std::uint16_t count;
+    XLREF12 reftbl[1];
+};
+
+// Excel's id of a sheet in a reference to it: pointer-sized.
+using IDSHEET = std::uintptr_t;
+
 struct XLOPER12 {
     union alignas(8) Value {
         double num;
@@ -43,6 +52,10 @@ struct XLOPER12 {
             std::uint16_t count;
             XLREF12 ref;
         } sref;
+        struct {
+            XLMREF12* lpmref;
+            IDSHEET idSheet;
+        } mref;
         struct {
             XLOPER12* lparray;  // rows * columns cells, row by row
             std::int32_t rows;

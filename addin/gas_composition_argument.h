@@ -1,21 +1,16 @@
 // Reading a gas composition from a worksheet argument: omitted (dry air), the name of
-// a built-in mixture or component, or a range of component names and percentages.
-// Failures raise XLutil::Exception through check with the catalogue's composition errors.
+// a built-in mixture or component, or a range of component names and percentages. The
+// rules are the gas model's (gas/composition_rules.h); a refused composition raises
+// XLutil::Exception through check with the catalogue's composition error.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "addin/xloper12.h"
-#include "gas/components.h"
+#include "gas/composition_rules.h"
+#include "xloper/xloper12.h"
 
 namespace gas {
-
-// One usable row of a composition range: the name and the content in percent as typed.
-struct CompositionRow {
-    std::u16string name;
-    double value;
-};
 
 // The argument read as mass percentages; fractions are the percentages / 100.
 GasMixture read_mass_composition(const XLOPER12* argument);

@@ -7,7 +7,7 @@
 #include "addin/worksheet_functions.h"
 #include "addin/xl_values.h"
 #include "gas/composition.h"
-#include "gas/composition_input.h"
+#include "addin/gas_composition_argument.h"
 #include "gas/mixture_properties.h"
 #include "gas/mixture_transport.h"
 

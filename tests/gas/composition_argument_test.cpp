@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "addin/errors.h"
-#include "gas/composition_input.h"
+#include "addin/gas_composition_argument.h"
 #include "tests/host/in_process.h"
 
 using namespace gas;

@@ -1,6 +1,6 @@
 // X_Y and Y_X: a gas composition converted between volume and mass percentages and
-// written into the calling cell's sheet as two columns, names and percentages,
-// starting at topLeftCell or, without one, below the calling cell.
+// written as two columns, names and percentages, starting at topLeftCell (on its own
+// sheet) or, without one, below the calling cell.
 #include <span>
 
 #include "addin/errors.h"
@@ -8,15 +8,16 @@
 #include "addin/worksheet_functions.h"
 #include "addin/xl_values.h"
 #include "gas/composition.h"
-#include "gas/composition_input.h"
+#include "addin/gas_composition_argument.h"
 
 namespace {
 
 enum class Conversion { volume_to_mass, mass_to_volume };
 
 // The names in the first column, fractions x 100 in the second, one row per entry.
-void write_composition(const XLOPER12& caller, const XLOPER12* input, CellPosition target,
+void write_composition(const XLOPER12& caller, const XLOPER12* input, const addin::BlockTarget& where,
                        const gas::GasMixture& mixture, std::span<const double> fractions) {
+    const CellPosition target = where.top_left;
     check(mixture.count >= 0 && mixture.count <= gas::component_count &&
               fractions.size() >= static_cast<std::size_t>(mixture.count),
           message::automation_error);
@@ -27,10 +28,10 @@ void write_composition(const XLOPER12& caller, const XLOPER12* input, CellPositi
     if (mixture.count > 0) {
         const addin::CellArea block[] = {
             {target.row, target.column, target.row + mixture.count - 1, target.column + 1}};
-        addin::check_block_placement(caller, block, {input});
+        addin::check_block_placement(caller, where, block, {input});
     }
     addin::CallerSheet sheet;
-    addin::open_caller_sheet(caller, sheet);
+    addin::open_target_sheet(where, sheet);
     for (int i = 0; i < mixture.count; ++i) {
         const auto index = static_cast<std::size_t>(mixture.component_index[static_cast<std::size_t>(i)]);
         addin::put_text(sheet, target.row + i, target.column, gas::gas_components[index].name);
@@ -43,12 +44,7 @@ XLOPER12* write_converted_composition(XLOPER12* composition, XLOPER12* topLeftCe
     return worksheet_guard([&]() -> XLOPER12* {
         ExcelOwned caller;
         Excel12(xlfCaller, &caller.value, 0);
-        const CellPosition calling = cell_position(caller.value);
-        CellPosition target{calling.row + 1, calling.column};
-        if (topLeftCell != nullptr && topLeftCell->xltype == xltypeSRef) {
-            target = cell_position(*topLeftCell);
-        }
-        check(target.row != 0 && target.column != 0, message::invalid_top_left_cell);
+        const addin::BlockTarget target = addin::block_target(caller.value, topLeftCell, 1);
 
         if (conversion == Conversion::volume_to_mass) {
             const gas::GasMixture mixture = gas::read_volume_composition(composition);
