@@ -101,13 +101,11 @@ double sheet_number(double x) {
 }
 
 std::u16string catalogue_text(int id, Language language) {
-    for (std::size_t i = 0; i < catalogue_entry_count; ++i) {
-        if (static_cast<int>(catalogue_entries[i].id) != id) continue;
-        std::u16string text = language == Language::russian ? catalogue_entries[i].russian : catalogue_entries[i].english;
-        while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
-        return text;
-    }
-    return u"#?";
+    // the Linux catalogue is compiled in: no module to name
+    std::u16string text =
+        resources::catalogue_text(nullptr, static_cast<unsigned>(id), language == Language::russian ? 1049 : 1033);
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
+    return text;
 }
 
 Any gas_value(Basis basis, State state, Quantity quantity, double p, double x, const Any& composition,
