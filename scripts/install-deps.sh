@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
           g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine64-preloader
           pkg-config libzip-dev libpugixml-dev libxlsxwriter-dev gnuplot-nox zip unzip
-          libreoffice-calc-nogui clang)
+          libreoffice-calc-nogui clang
+          libreoffice-dev python3-uno libreoffice-script-provider-python libreoffice-l10n-ru)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
