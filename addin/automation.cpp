@@ -1,21 +1,25 @@
-// Late-bound automation. The dispatch id of each member name is looked up once per
-// process and reused for every object (the object model gives a name one id on every
-// interface), so that each cell costs a single Invoke.
+// Late-bound automation. The dispatch id of each member name is looked up once and
+// reused for every object (the object model gives a name one id on every interface), so
+// that each cell costs a single Invoke. An id is forgotten when a call through it fails,
+// in case it was another Excel's, and looked up again at the next use.
 #include "addin/automation.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
 
 namespace addin {
 namespace {
 
-// A member name and its id; 0: not looked up yet.
+// A member name and its id, once looked up. Any id is valid, DISPID_VALUE (0) among them.
 struct Member {
     const char16_t* name;
     DISPID id = 0;
+    bool known = false;
 };
 
 Member application_member{u"Application"};
+Member hwnd_member{u"Hwnd"};
 Member workbooks_member{u"Workbooks"};
 Member worksheets_member{u"Worksheets"};
 Member cells_member{u"Cells"};
@@ -35,7 +39,7 @@ const OLECHAR* ole_text(const std::u16string& text) {
 }
 
 bool find_member(IDispatch* object, Member& member) {
-    if (member.id != 0) {
+    if (member.known) {
         return true;
     }
     std::u16string writable(member.name);
@@ -45,28 +49,35 @@ bool find_member(IDispatch* object, Member& member) {
         return false;
     }
     member.id = id;
+    member.known = true;
     return true;
+}
+
+// object.member(arguments) as `flags` asks; the member's id is forgotten when the call fails.
+bool invoke(IDispatch* object, Member& member, WORD flags, DISPPARAMS& parameters, CellValue& result) {
+    if (object == nullptr || !find_member(object, member)) {
+        return false;
+    }
+    const HRESULT hr =
+        object->Invoke(member.id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &result.value, nullptr, nullptr);
+    if (hr != S_OK) {
+        member.known = false;
+    }
+    return hr == S_OK;
 }
 
 // source.member (or source.member(key) with a key) into *target. The result must be
 // an object: any other value (an empty sheet, a number) is a failure, not a pointer.
+// The key is only read, whatever the signature says.
 bool property_get(IDispatch* source, Member& member, IDispatch** target, const CellValue* key = nullptr) {
     release(target);
-    CellValue result;
-    if (source == nullptr || !find_member(source, member)) {
-        return false;
-    }
-    CellValue argument;
     DISPPARAMS parameters{nullptr, nullptr, 0, 0};
     if (key != nullptr) {
-        if (VariantCopy(&argument.value, const_cast<VARIANT*>(&key->value)) != S_OK) {
-            throw std::bad_alloc();
-        }
-        parameters = DISPPARAMS{&argument.value, nullptr, 1, 0};
+        parameters = DISPPARAMS{const_cast<VARIANT*>(&key->value), nullptr, 1, 0};
     }
-    const HRESULT hr = source->Invoke(member.id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &parameters,
-                                      &result.value, nullptr, nullptr);
-    if (hr != S_OK || result.value.vt != VT_DISPATCH || result.value.pdispVal == nullptr) {
+    CellValue result;
+    if (!invoke(source, member, DISPATCH_PROPERTYGET, parameters, result) || result.value.vt != VT_DISPATCH ||
+        result.value.pdispVal == nullptr) {
         return false;
     }
     *target = result.value.pdispVal;
@@ -77,14 +88,19 @@ bool property_get(IDispatch* source, Member& member, IDispatch** target, const C
 // collection.Item(name) of source.collection_member.
 bool item_by_name(IDispatch* source, Member& collection_member, std::u16string_view name, IDispatch** target) {
     release(target);
-    IDispatch* collection = nullptr;
-    if (!property_get(source, collection_member, &collection)) {
-        return false;
-    }
     const CellValue key(name);
-    const bool found = property_get(collection, item_member, target, &key);
-    collection->Release();
-    return found;
+    DispatchHolder collection;
+    return property_get(source, collection_member, &collection.pointer) &&
+           property_get(collection.pointer, item_member, target, &key);
+}
+
+// Whether app is the Excel whose main window is `main_window`: its Hwnd, a 32-bit
+// number as xlGetHwnd gives it too.
+bool has_main_window(IDispatch* app, std::intptr_t main_window) {
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    CellValue hwnd;
+    return invoke(app, hwnd_member, DISPATCH_PROPERTYGET, none, hwnd) && hwnd.value.vt == VT_I4 &&
+           static_cast<std::uint32_t>(hwnd.value.lVal) == static_cast<std::uint32_t>(main_window);
 }
 
 }  // namespace
@@ -110,17 +126,16 @@ CellValue::~CellValue() { VariantClear(&value); }
 
 bool connect_excel_window(std::intptr_t main_window, IDispatch** app) {
     release(app);
-    // The workbook windows answer with a Window, whose Application is the one we run
-    // in; other windows answer nothing, or an object without an Application.
-    for (const std::intptr_t child : platform::child_windows(main_window)) {
-        IDispatch* window = platform::native_window_object(child);
-        if (window == nullptr) {
-            continue;
-        }
-        const bool found = property_get(window, application_member, app);
-        window->Release();
-        if (found) {
-            return true;
+    // A workbook window answers with a Window, whose Application is the Excel that owns
+    // it: accepted only when that is the Excel of the main window.
+    for (const std::intptr_t book_window : platform::workbook_windows(main_window)) {
+        DispatchHolder window;
+        window.pointer = platform::native_window_object(book_window);
+        if (window.pointer != nullptr && property_get(window.pointer, application_member, app)) {
+            if (has_main_window(*app, main_window)) {
+                return true;
+            }
+            release(app);
         }
     }
     return false;
@@ -156,24 +171,20 @@ bool get_worksheet(IDispatch* book, std::u16string_view name, IDispatch** sheet)
 bool get_cells(IDispatch* sheet, IDispatch** cells) { return property_get(sheet, cells_member, cells); }
 
 bool put_cell(IDispatch* cells, int row, int column, const VARIANT& value) {
-    // Arguments go in reverse order: the value, the column, the row.
-    CellValue arguments[3];
-    if (VariantCopy(&arguments[0].value, const_cast<VARIANT*>(&value)) != S_OK) {
-        throw std::bad_alloc();
-    }
-    arguments[1].value.vt = VT_I4;
-    arguments[1].value.lVal = column;
-    arguments[2].value.vt = VT_I4;
-    arguments[2].value.lVal = row;
-    if (cells == nullptr || !find_member(cells, item_member)) {
-        return false;
-    }
-    VARIANTARG packed[3] = {arguments[0].value, arguments[1].value, arguments[2].value};
+    // Arguments go in reverse order: the value, the column, the row. The value is only
+    // read, whatever the signature says.
+    VARIANTARG arguments[3];
+    arguments[0] = value;
+    VariantInit(&arguments[1]);
+    arguments[1].vt = VT_I4;
+    arguments[1].lVal = column;
+    VariantInit(&arguments[2]);
+    arguments[2].vt = VT_I4;
+    arguments[2].lVal = row;
     DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS parameters{packed, &named, 3, 1};
+    DISPPARAMS parameters{arguments, &named, 3, 1};
     CellValue result;
-    return cells->Invoke(item_member.id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &parameters,
-                         &result.value, nullptr, nullptr) == S_OK;
+    return invoke(cells, item_member, DISPATCH_PROPERTYPUT, parameters, result);
 }
 
 namespace {

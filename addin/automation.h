@@ -15,7 +15,8 @@ namespace addin {
 // by address is released first and left empty on failure.
 
 // The application behind Excel's main window (the handle xlGetHwnd answers), reached
-// through the object model that its workbook window offers.
+// through the object model that one of its workbook windows offers, and taken only when
+// its Hwnd is that main window.
 bool connect_excel_window(std::intptr_t main_window, IDispatch** app);
 // The application registered in the running-object table: whichever Excel registered
 // first, so only a fallback.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,10 @@ void attach_module(void* module) {
 
 namespace {
 
-// Register ids that Excel returned, one per row of the registration table; the raw
-// 8 bytes of the result's value whatever its type, 0 until xlAutoOpen has run.
-std::array<double, registration_table.size()> registration_ids{};
+// Register ids that Excel returned, one per row of the registration table; none for a
+// row that is not registered (not linked into this build, refused by Excel, or
+// unregistered since). Written by xlAutoOpen and xlAutoClose, on Excel's main thread.
+std::array<std::optional<double>, registration_table.size()> registration_ids{};
 
 // Frees records the add-in built for its own calls into Excel, as xlAutoFree12 does.
 struct FreeRecord {
@@ -68,7 +70,10 @@ void register_function(std::size_t index, const std::u16string& module_path,
     }
     XLOPER12 result{};
     Excel12v(xlfRegister, &result, static_cast<int>(list.size()), list.data());
-    std::memcpy(&registration_ids[index], &result.val, sizeof(double));
+    // A refused registration leaves an earlier one of the same row in place.
+    if (result.xltype == xltypeNum) {
+        registration_ids[index] = result.val.num;
+    }
 }
 
 }  // namespace
@@ -96,11 +101,16 @@ XLL_EXPORT int XLL_CALL xlAutoOpen() {
 }
 
 XLL_EXPORT int XLL_CALL xlAutoClose() {
-    for (const double id : registration_ids) {
+    for (std::optional<double>& id : registration_ids) {
+        if (!id) {
+            continue;
+        }
+        // The add-in's own record, on its stack: Excel must not free it.
         XLOPER12 record{};
-        record.val.num = id;
-        record.xltype = xltypeNum | xlbitDLLFree;
+        record.val.num = *id;
+        record.xltype = xltypeNum;
         Excel12(xlfUnregister, nullptr, 1, &record);
+        id.reset();
     }
     return 1;
 }
@@ -127,11 +137,13 @@ XLL_EXPORT XLOPER12* XLL_CALL xlAddInManagerInfo12(const XLOPER12* action) {
 }
 
 #if defined(_WIN32)
-// The Windows loader calls this on process and thread attach and detach.
+// The Windows loader calls this on process and thread attach and detach. Only the
+// process attach fixes the language: a calculation thread that Excel starts later may
+// run under another thread locale, and the texts must stay in the language of the
+// registrations.
 extern "C" int __stdcall DllMain(void* module, unsigned long reason, void*) {
     constexpr unsigned long process_attach = 1;
-    constexpr unsigned long thread_attach = 2;
-    if (reason == process_attach || reason == thread_attach) {
+    if (reason == process_attach) {
         attach_module(module);
     }
     return 1;

@@ -11,10 +11,12 @@
 namespace host_automation {
 namespace {
 
-// Member ids as the objects answer them; any fixed non-zero ids will do, since callers
-// look them up by name. One id per name, whatever the object.
+// Member ids as the objects answer them; any fixed ids will do, since callers look
+// them up by name. One id per name, whatever the object; tests may shift them all
+// (Target::id_shift), as another Excel's object model may number them otherwise.
 constexpr DISPID active_sheet_id = 0x133;
 constexpr DISPID application_id = 0x94;
+constexpr DISPID hwnd_id = 0x783;
 constexpr DISPID workbooks_id = 0x23C;
 constexpr DISPID worksheets_id = 0x1EE;
 constexpr DISPID cells_id = 0xEE;
@@ -108,13 +110,13 @@ struct AutomationObject final : IDispatch {
             return E_INVALIDARG;
         }
         const std::pair<const char*, DISPID> members[] = {
-            {"ActiveSheet", active_sheet_id}, {"Application", application_id}, {"Workbooks", workbooks_id},
-            {"Worksheets", worksheets_id},    {"Cells", cells_id},             {"Item", item_id},
-            {"Range", range_id},              {"Value", value_id},
+            {"ActiveSheet", active_sheet_id}, {"Application", application_id}, {"Hwnd", hwnd_id},
+            {"Workbooks", workbooks_id},      {"Worksheets", worksheets_id},   {"Cells", cells_id},
+            {"Item", item_id},                {"Range", range_id},             {"Value", value_id},
         };
         for (const auto& [name, id] : members) {
             if (member_named(names[0], name)) {
-                ids[0] = id;
+                ids[0] = id + target().id_shift;
                 return S_OK;
             }
         }
@@ -122,7 +124,7 @@ struct AutomationObject final : IDispatch {
         return DISP_E_UNKNOWNNAME;
     }
 
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID shifted_member, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                      VARIANT* result, EXCEPINFO*, UINT*) override {
         if (params == nullptr) {
             return E_INVALIDARG;
@@ -130,6 +132,7 @@ struct AutomationObject final : IDispatch {
         if (target().sheets.empty()) {
             return E_FAIL;
         }
+        const DISPID member = shifted_member - target().id_shift;
         if (kind == Kind::cells && member == item_id && (flags & DISPATCH_PROPERTYPUT) != 0) {
             return put_item(*params);
         }
@@ -146,6 +149,12 @@ struct AutomationObject final : IDispatch {
         }
         if ((kind == Kind::application || kind == Kind::window) && member == application_id && no_arguments) {
             return answer(result, Kind::application);
+        }
+        if (kind == Kind::application && member == hwnd_id && no_arguments) {
+            // The main window as a 32-bit number, as Excel answers it.
+            result->vt = VT_I4;
+            result->lVal = static_cast<LONG>(platform_window() + target().hwnd_shift);
+            return S_OK;
         }
         if (kind == Kind::application && member == workbooks_id && no_arguments) {
             return answer(result, Kind::workbooks);
@@ -308,6 +317,10 @@ Target& target() {
     return sheets;
 }
 
+bool hung_window = false;
+
+bool hung_window_wanted() { return hung_window; }
+
 IDispatch* new_object(Kind kind, std::string book, std::string sheet, CellRange area) {
     return new AutomationObject(kind, std::move(book), std::move(sheet), area);
 }
@@ -323,6 +336,8 @@ void start(std::vector<Sheet*> sheets, Sheet* active, AutomationRoutes routes) {
     target.window = routes != AutomationRoutes::table;
     target.table = routes != AutomationRoutes::window;
     target.puts_left = -1;
+    target.id_shift = 0;
+    target.hwnd_shift = 0;
     host_automation::statistics.name_lookups = 0;
     host_automation::statistics.puts = 0;
     host_automation::open_platform_side();
@@ -353,3 +368,10 @@ std::intptr_t automation_window() {
 const AutomationStats& automation_stats() { return host_automation::statistics; }
 
 void limit_automation_puts(long puts) { host_automation::target().puts_left = puts < 0 ? -1 : puts; }
+
+void offer_hung_window(bool on) { host_automation::hung_window = on; }
+
+void shift_automation_members(long ids, std::intptr_t main_window) {
+    host_automation::target().id_shift = static_cast<DISPID>(ids);
+    host_automation::target().hwnd_shift = main_window;
+}

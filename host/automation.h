@@ -34,3 +34,11 @@ const AutomationStats& automation_stats();
 // For tests of failures part-way: from now on `puts` more cells can be set and every
 // later put fails; a negative number lifts the limit, as start_automation does.
 void limit_automation_puts(long puts);
+// For tests under Windows, from the next start_automation on: the main window's desk
+// also holds a workbook window of another thread that answers no message (as a hung
+// add-in pane would), in front of the workbook window. Linux has no windows.
+void offer_hung_window(bool on);
+// For tests of another Excel's object model, until stop_automation: every member id
+// moved by `ids` (0 keeps them; a shift may make one DISPID_VALUE, 0), and
+// Application.Hwnd answering a window `main_window` away from the one xlGetHwnd names.
+void shift_automation_members(long ids, std::intptr_t main_window);

@@ -46,6 +46,12 @@ prints its cells, then closes the add-in (xlAutoClose). SHEET is a sheet file or
   --stats            print the record counts; exit code 3 when they do not balance
   --locale LCID      1049: load the add-in under a Russian locale, 1033: English
                      (Windows: the thread locale; Linux: LC_ALL)
+  --thread-locale LCID
+                     start the calculation threads after the add-in is loaded (as
+                     Excel does when its thread count changes), each then setting
+                     its thread locale to LCID (Windows; Linux has none)
+  --hung-window      (Windows) the main window's desk also holds a workbook window
+                     of another thread that never answers a message
   --digits N         significant digits of printed numbers (default 15; 0: the
                      shortest form that reads back exactly)
   --threads N        calculation threads (default: one per processor); formulas
@@ -73,6 +79,8 @@ struct Options {
     bool stats = false;
     bool check_cached = false;
     std::optional<int> locale;
+    std::optional<int> thread_locale;
+    bool hung_window = false;
     int digits = 15;
     int threads = processor_count();
     std::optional<int> check_threads;
@@ -88,6 +96,7 @@ bool* switch_option(Options& options, const std::string& name) {
         {"--manager", &Options::manager},
         {"--stats", &Options::stats},
         {"--check-cached", &Options::check_cached},
+        {"--hung-window", &Options::hung_window},
     };
     for (const auto& [option, flag] : switches) {
         if (name == option) {
@@ -142,10 +151,11 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options) 
                 std::cerr << "kalvora-host: --automation wants both, window, table or none\n";
                 return false;
             }
-        } else if (a == "--locale" && has_value) {
-            options.locale = parse_int(arguments[++i]);
-            if (!options.locale) {
-                std::cerr << "kalvora-host: --locale wants a number such as 1049\n";
+        } else if ((a == "--locale" || a == "--thread-locale") && has_value) {
+            auto& locale = a == "--locale" ? options.locale : options.thread_locale;
+            locale = parse_int(arguments[++i]);
+            if (!locale) {
+                std::cerr << "kalvora-host: " << a << " wants a number such as 1049\n";
                 return false;
             }
         } else if (a == "--digits" && has_value) {
@@ -316,11 +326,18 @@ int run(const Options& options) {
         std::cerr << "kalvora-host: cannot set the locale " << *options.locale << "\n";
         return 2;
     }
-    // The calculation threads are there before the add-in, as in Excel.
-    CalculationThreads threads(options.threads);
+    // The calculation threads are there before the add-in, as in Excel, unless they are
+    // to start under another thread locale after it.
+    std::optional<CalculationThreads> threads;
     std::optional<CalculationThreads> check_threads;
-    if (options.check_threads) {
-        check_threads.emplace(*options.check_threads);
+    const auto start_threads = [&] {
+        threads.emplace(options.threads);
+        if (options.check_threads) {
+            check_threads.emplace(*options.check_threads);
+        }
+    };
+    if (!options.thread_locale) {
+        start_threads();
     }
     Host host;
     std::string error;
@@ -328,6 +345,20 @@ int run(const Options& options) {
         std::cerr << "kalvora-host: " << error << "\n";
         return 2;
     }
+    if (options.thread_locale) {
+        start_threads();
+        for (CalculationThreads* started : {&*threads, check_threads ? &*check_threads : nullptr}) {
+            if (started != nullptr) {
+                // Thread 0 is this one, which loaded the add-in.
+                started->run([&](int index) {
+                    if (index != 0) {
+                        set_thread_locale(*options.thread_locale);
+                    }
+                });
+            }
+        }
+    }
+    offer_hung_window(options.hung_window);
     host.caller_as_reference = options.caller_ref;
     auto_open(host);
     if (options.registrations) {
@@ -351,10 +382,10 @@ int run(const Options& options) {
         if (check_threads) {
             again = workspace;
         }
-        automated(workspace, [&] { recalculate(host, workspace, threads); });
+        automated(workspace, [&] { recalculate(host, workspace, *threads); });
         if (check_threads) {
             automated(again, [&] { recalculate(host, again, *check_threads); });
-            threads_agree = print_thread_check(workspace, again, threads.count(), check_threads->count());
+            threads_agree = print_thread_check(workspace, again, threads->count(), check_threads->count());
         }
     }
     for (const std::string& formula : options.formulas) {

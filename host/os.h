@@ -24,6 +24,9 @@ std::u16string library_path(LibraryHandle library, const std::string& opened_as)
 // Russian, anything else English. Windows: the thread locale (SetThreadLocale);
 // Linux: LC_ALL.
 bool set_addin_language(int lcid);
+// Sets the calling thread's own locale to `lcid` (Windows: SetThreadLocale). Linux has
+// no locale of a thread's own: nothing is done there.
+bool set_thread_locale(int lcid);
 
 // The command line as UTF-8 texts (on Windows read from the wide command line).
 std::vector<std::string> command_line(int argc, char** argv);

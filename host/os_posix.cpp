@@ -48,6 +48,8 @@ bool set_addin_language(int lcid) {
     return setenv("LC_ALL", lcid == 1049 ? "ru_RU.UTF-8" : "C", 1) == 0;
 }
 
+bool set_thread_locale(int) { return true; }
+
 std::vector<std::string> command_line(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 void use_binary_console() {}

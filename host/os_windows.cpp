@@ -73,6 +73,8 @@ bool set_addin_language(int lcid) {
     return SetThreadLocale(static_cast<LCID>(lcid)) != 0;
 }
 
+bool set_thread_locale(int lcid) { return SetThreadLocale(static_cast<LCID>(lcid)) != 0; }
+
 std::vector<std::string> command_line(int, char**) {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);

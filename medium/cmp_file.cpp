@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -133,6 +134,67 @@ bool write_doubles(std::FILE* f, const double* x, std::size_t count) {
     return true;
 }
 
+// The new file while it is written: closed, and removed unless it has taken the
+// target's place, on every path out of the writer, a thrown exception included.
+struct NewFile {
+    std::u16string path;
+    std::FILE* file = nullptr;
+    NewFile() = default;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile() {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+        if (!path.empty()) {
+            platform::remove_file(path);
+        }
+    }
+};
+
+// The new file is written under a name of its own beside the old one and takes its
+// place only once it is complete and on the disk, so that a failure part-way leaves the
+// old file whole, and two writers of one file never write into the same new file.
+bool write_new_file(const std::u16string& path, std::size_t nP, std::size_t nT, const MediumTables& medium) {
+    NewFile f;
+    f.file = platform::create_file_beside(path, f.path);
+    if (f.file == nullptr) {
+        return false;
+    }
+
+    const Record header = header_record();
+    Record name_record = header;
+    const std::u16string base_name = cmp_base_name(path);
+    for (std::size_t i = 0; i < base_name.size(); ++i) {
+        name_record[i] = static_cast<unsigned char>(base_name[i] & 0xFF);
+    }
+    name_record[base_name.size()] = 0;
+
+    std::array<unsigned char, cmp_data_offset> head{};
+    std::copy(header.begin(), header.end(), head.begin());
+    for (std::size_t i = 1; i <= 4; ++i) {
+        std::copy(name_record.begin(), name_record.end(), head.begin() + i * cmp_record_size);
+    }
+    const std::uint16_t counts[3] = {static_cast<std::uint16_t>(nT), static_cast<std::uint16_t>(nP),
+                                     cmp_format_marker};
+    for (std::size_t i = 0; i < 3; ++i) {
+        head[5 * cmp_record_size + 2 * i] = static_cast<unsigned char>(counts[i] & 0xFF);
+        head[5 * cmp_record_size + 2 * i + 1] = static_cast<unsigned char>(counts[i] >> 8);
+    }
+
+    const bool written = std::fwrite(head.data(), 1, head.size(), f.file) == head.size() &&
+                         write_doubles(f.file, medium.pressures.data(), nP) &&
+                         write_doubles(f.file, medium.temperatures.data(), nT) &&
+                         write_doubles(f.file, medium.values.data(), medium.values.size());
+    // flush_and_close closes the file whatever it answers.
+    if (!platform::flush_and_close(std::exchange(f.file, nullptr)) || !written ||
+        !platform::replace_file(f.path, path)) {
+        return false;
+    }
+    f.path.clear();  // it is the target now
+    return true;
+}
+
 }  // namespace
 
 void reset_medium(MediumTables& medium) {
@@ -179,43 +241,11 @@ bool write_cmp(const std::u16string& path, const MediumTables& medium) {
         medium.values.size() != 5 * static_cast<std::uint64_t>(nP) * nT) {
         return false;
     }
-    // The new file is written beside the old one and takes its place only once it is
-    // complete and on the disk, so that a failure part-way leaves the old file whole.
-    const std::u16string temporary = path + u"~kalvora.tmp";
-    std::FILE* f = platform::open_file(temporary, "wb");
-    if (f == nullptr) {
-        return false;
+    try {
+        return write_new_file(path, nP, nT, medium);
+    } catch (const std::bad_alloc&) {
+        return false;  // the new file is gone again
     }
-
-    const Record header = header_record();
-    Record name_record = header;
-    const std::u16string base_name = cmp_base_name(path);
-    for (std::size_t i = 0; i < base_name.size(); ++i) {
-        name_record[i] = static_cast<unsigned char>(base_name[i] & 0xFF);
-    }
-    name_record[base_name.size()] = 0;
-
-    std::array<unsigned char, cmp_data_offset> head{};
-    std::copy(header.begin(), header.end(), head.begin());
-    for (std::size_t i = 1; i <= 4; ++i) {
-        std::copy(name_record.begin(), name_record.end(), head.begin() + i * cmp_record_size);
-    }
-    const std::uint16_t counts[3] = {static_cast<std::uint16_t>(nT), static_cast<std::uint16_t>(nP),
-                                     cmp_format_marker};
-    for (std::size_t i = 0; i < 3; ++i) {
-        head[5 * cmp_record_size + 2 * i] = static_cast<unsigned char>(counts[i] & 0xFF);
-        head[5 * cmp_record_size + 2 * i + 1] = static_cast<unsigned char>(counts[i] >> 8);
-    }
-
-    bool written = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-                   write_doubles(f, medium.pressures.data(), nP) &&
-                   write_doubles(f, medium.temperatures.data(), nT) &&
-                   write_doubles(f, medium.values.data(), medium.values.size());
-    written = platform::flush_and_close(f) && written && platform::replace_file(temporary, path);
-    if (!written) {
-        platform::remove_file(temporary);
-    }
-    return written;
 }
 
 }  // namespace medium

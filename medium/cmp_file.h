@@ -30,9 +30,10 @@ bool read_cmp(const std::u16string& path, MediumTables& medium);
 
 // Writes a .cmp file; false when it cannot be written completely, or when the medium
 // cannot be expressed in the format (more than 65535 pressures or temperatures, or
-// values that do not fill the five tables). The file is written under a temporary
-// name beside `path` and replaces the old one only when complete: on any failure an
-// existing file is left untouched and no temporary file stays behind.
+// values that do not fill the five tables). The file is written under a new name of its
+// own beside `path` and replaces the old one only when complete: on any failure,
+// running out of memory included, an existing file is left untouched and no temporary
+// file stays behind; of two writers at once, the file ends as one or the other wrote it.
 bool write_cmp(const std::u16string& path, const MediumTables& medium);
 
 // The file's base name as the name records hold it: the file-name part of `path`

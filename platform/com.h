@@ -175,7 +175,6 @@ HRESULT GetActiveObject(REFCLSID clsid, void* reserved, IUnknown** object);
 
 void VariantInit(VARIANT* v);
 HRESULT VariantClear(VARIANT* v);
-HRESULT VariantCopy(VARIANT* destination, VARIANT* source);
 
 // Arrays of VARIANTs only (VT_VARIANT), each element VT_EMPTY at first. An element is
 // addressed by one index per dimension, the first dimension's first; putting and
@@ -215,9 +214,12 @@ using NativeObjectLookup = HRESULT (*)(std::intptr_t main_window, IDispatch** wi
 
 namespace platform {
 
-// The windows inside Excel's main window `main_window` (the handle xlGetHwnd answers),
-// among them its workbook windows. Linux has no windows: the main window stands alone.
-std::vector<std::intptr_t> child_windows(std::intptr_t main_window);
+// Excel's workbook windows inside its main window `main_window` (the handle xlGetHwnd
+// answers): the EXCEL7 children of its XLDESK child, those alone that belong to the main
+// window's own thread. A window of another thread (an add-in's pane, a control) may not
+// answer a message while Excel calculates, so the add-in never asks one. Linux has no
+// windows: the main window stands alone.
+std::vector<std::intptr_t> workbook_windows(std::intptr_t main_window);
 
 // The object model's Window that `window` offers, with a reference for the caller;
 // null when it offers none. Windows asks the window for its native object model

@@ -82,7 +82,7 @@ HRESULT GetActiveObject(REFCLSID clsid, void*, IUnknown** object) {
 
 namespace platform {
 
-std::vector<std::intptr_t> child_windows(std::intptr_t main_window) { return {main_window}; }
+std::vector<std::intptr_t> workbook_windows(std::intptr_t main_window) { return {main_window}; }
 
 IDispatch* native_window_object(std::intptr_t window) {
     const auto lookup = reinterpret_cast<NativeObjectLookup>(program_symbol("KalvoraNativeObjectModel"));

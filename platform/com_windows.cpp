@@ -1,7 +1,7 @@
-// Reaching the object model of the Excel that has loaded the add-in: the windows inside
-// its main window, of which the workbook windows answer the accessibility request for
-// their native object model with a Window object. The accessibility library is loaded on first use, so that the add-in
-// imports nothing more at load.
+// Reaching the object model of the Excel that has loaded the add-in: its workbook windows
+// answer the accessibility request for their native object model with a Window object.
+// The accessibility library is loaded on first use, so that the add-in imports nothing
+// more at load.
 #include <vector>
 
 #include "platform/com.h"
@@ -23,18 +23,31 @@ AccessibleObjectLookup accessible_object_lookup() {
         reinterpret_cast<void*>(GetProcAddress(library, "AccessibleObjectFromWindow")));
 }
 
-BOOL CALLBACK collect_window(HWND window, LPARAM windows) {
-    reinterpret_cast<std::vector<std::intptr_t>*>(windows)->push_back(reinterpret_cast<std::intptr_t>(window));
-    return TRUE;
-}
-
 }  // namespace
 
-std::vector<std::intptr_t> child_windows(std::intptr_t main_window) {
+std::vector<std::intptr_t> workbook_windows(std::intptr_t main_window) {
     const HWND main = reinterpret_cast<HWND>(main_window);
     std::vector<std::intptr_t> windows;
-    if (main != nullptr && IsWindow(main)) {
-        EnumChildWindows(main, collect_window, reinterpret_cast<LPARAM>(&windows));
+    if (main == nullptr || !IsWindow(main)) {
+        return windows;
+    }
+    // Finding windows by class reads the window manager's own records and sends no
+    // message; only the windows kept here are asked anything.
+    const DWORD excel_thread = GetWindowThreadProcessId(main, nullptr);
+    const auto of_excel = [excel_thread](HWND window) {
+        return GetWindowThreadProcessId(window, nullptr) == excel_thread;
+    };
+    for (HWND desk = FindWindowExW(main, nullptr, L"XLDESK", nullptr); desk != nullptr;
+         desk = FindWindowExW(main, desk, L"XLDESK", nullptr)) {
+        if (!of_excel(desk)) {
+            continue;
+        }
+        for (HWND book = FindWindowExW(desk, nullptr, L"EXCEL7", nullptr); book != nullptr;
+             book = FindWindowExW(desk, book, L"EXCEL7", nullptr)) {
+            if (of_excel(book)) {
+                windows.push_back(reinterpret_cast<std::intptr_t>(book));
+            }
+        }
     }
     return windows;
 }

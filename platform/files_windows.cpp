@@ -37,14 +37,51 @@ std::FILE* open_file(const std::u16string& path, const char* mode) {
     return _wfopen(wide(path), wide_mode.c_str());
 }
 
+std::FILE* create_file_beside(const std::u16string& target, std::u16string& path) {
+    if (!usable(target)) {
+        return nullptr;
+    }
+    std::u16string folder = target.substr(0, target.size() - file_name_part(target).size());
+    if (folder.empty()) {
+        folder = u".";
+    }
+    // GetTempFileNameW creates the file under a name no file has (it tries the next
+    // number while one exists), so the name is this writer's alone.
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(wide(folder), L"kcm", 0, name) == 0) {
+        return nullptr;
+    }
+    std::FILE* file = _wfopen(name, L"wb");
+    if (file == nullptr) {
+        DeleteFileW(name);
+        return nullptr;
+    }
+    path.assign(reinterpret_cast<const char16_t*>(name));
+    return file;
+}
+
 bool flush_and_close(std::FILE* file) {
     const bool flushed = std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
     return std::fclose(file) == 0 && flushed;
 }
 
 bool replace_file(const std::u16string& source, const std::u16string& target) {
-    return usable(source) && usable(target) &&
-           MoveFileExW(wide(source), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!usable(source) || !usable(target)) {
+        return false;
+    }
+    // While another process replaces or reads the target (a second Excel saving the same
+    // file, a virus scanner), the system refuses for a moment: a few more tries, about a
+    // second in all.
+    for (DWORD attempt = 0;; ++attempt) {
+        if (MoveFileExW(wide(source), wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 20) {
+            return false;
+        }
+        Sleep(10 + 5 * attempt);
+    }
 }
 
 bool remove_file(const std::u16string& path) { return usable(path) && DeleteFileW(wide(path)) != 0; }

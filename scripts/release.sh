@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the release bundle dist/Kalvora-<version>.zip: Kalvora64.xll and Kalvora32.xll,
-# the function reference in English and Russian, the example workbooks, the water
-# charts, the users' README and SHA256SUMS. The version is the project's (CMakeLists.txt).
+# the LibreOffice Calc extension Kalvora-<version>-linux-x86_64.oxt, the function
+# reference in English and Russian, the example workbooks, the water charts, the
+# users' README and SHA256SUMS. The version is the project's (CMakeLists.txt).
 #
 # Rebuilding from the same commit gives the same bytes: the add-ins are linked with
 # SOURCE_DATE_EPOCH (default: the time of the last commit) as their time stamp, the
-# workbooks carry it as their date, and the zip holds its entries sorted, with that
-# time, fixed permissions and no extra fields.
+# workbooks carry it as their date, and the zip (like the .oxt inside it) holds its
+# entries sorted, with that time, fixed permissions and no extra fields.
 #
 # KALVORA_RELEASE_BUILD (default build/release) is where the add-ins are built afresh;
 # KALVORA_DIST (default dist) where the zip goes.
@@ -38,12 +39,14 @@ done
 # registrations); they are made again so that they carry this time stamp.
 cmake --preset linux >/dev/null
 rm -rf build/linux/documents
-cmake --build build/linux --target kalvora_documents -j "$jobs"
+rm -f build/linux/Kalvora-*-linux-x86_64.oxt
+cmake --build build/linux --target kalvora_documents kalvora_oxt -j "$jobs"
 
 name="Kalvora-$version"
 stage="$work/stage/$name"
 mkdir -p "$stage/reference" "$stage/examples" "$stage/charts"
 cp "$work/win64/Kalvora64.xll" "$work/win32/Kalvora32.xll" "$stage/"
+cp "build/linux/$name-linux-x86_64.oxt" "$stage/"
 sed "s/@VERSION@/$version/g" release/README.txt > "$stage/README.txt"
 cp build/linux/documents/reference/*.html "$stage/reference/"
 cp build/linux/documents/examples/*.xlsx "$stage/examples/"

@@ -56,7 +56,7 @@ double nu_of(const SecondVariable& by, double pressure, double y)
     if (!saturated_pressure_in_range(p)) {
         return answer(nu_of, resolve(by, p, y));
     }
-    return nu_of_split(by, p, y, by.split(p));
+    return worksheet_answer(nu_of_split(by, p, y, by.split(p)));
 }
 
 double nu_of_split(const SecondVariable& by, double p, double y, const SaturationSplit& split)

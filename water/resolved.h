@@ -111,10 +111,11 @@ inline double pr_of(const Resolved& resolved)
                           mixed(dynamic_viscosity, with_v), mixed(thermal_conductivity, with_v));
 }
 
-// The output, or the failure value where no state was resolved.
+// The output as a worksheet function answers it, or the failure value where no state was
+// resolved.
 inline double answer(Output output, const Resolved& resolved)
 {
-    return resolved.kind == Resolved::none ? failure_value : output(resolved);
+    return resolved.kind == Resolved::none ? failure_value : worksheet_answer(output(resolved));
 }
 
 // The two-phase split at one pressure by a second variable y (h or s): both saturated
@@ -181,9 +182,9 @@ inline double temperature_of(const SecondVariable& by, double pressure, double y
     case 0:
         return failure_value;
     case 4:
-        return kelvin_to_celsius(region4_t_p(p));
+        return worksheet_answer(kelvin_to_celsius(region4_t_p(p)));
     default:
-        return kelvin_to_celsius(by.state(region, p, y).T);
+        return worksheet_answer(kelvin_to_celsius(by.state(region, p, y).T));
     }
 }
 

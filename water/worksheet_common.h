@@ -3,10 +3,22 @@
 // the worksheet values are defined (a multiplication by 0.1, not a division by 10).
 #pragma once
 
+#include <cmath>
+
 #include "water/boundaries.h"
 #include "water/constants.h"
 
 namespace water {
+
+// What a worksheet function answers for its result x: x, or the failure value when x
+// is infinite. An infinity comes from a formula linear in an unbounded argument (the
+// vapour quality of an enthalpy of 1e308, the enthalpy of such a quality); Excel shows
+// none, and a caller that computes on could not tell it from a result. Every water
+// worksheet function's result goes through here; a NaN stays the NaN it is.
+inline double worksheet_answer(double x)
+{
+    return std::isinf(x) ? failure_value : x;
+}
 
 inline double bar_to_mpa(double p_bar) { return p_bar * 0.1; }
 inline double mpa_to_bar(double p) { return p / 0.1; }
@@ -32,7 +44,7 @@ template <class F>
 double at_saturated_pressure(double pressure, F f)
 {
     const double p = bar_to_mpa(pressure);
-    return saturated_pressure_in_range(p) ? f(p) : failure_value;
+    return saturated_pressure_in_range(p) ? worksheet_answer(f(p)) : failure_value;
 }
 
 // f(p, y) of a pressure [bar] of the saturated states, p in MPa; the failure value elsewhere.
@@ -47,7 +59,7 @@ template <class F>
 double at_saturated_temperature(double temperature, F f)
 {
     const double T = celsius_to_kelvin(temperature);
-    return saturated_temperature_in_range(T) ? f(T) : failure_value;
+    return saturated_temperature_in_range(T) ? worksheet_answer(f(T)) : failure_value;
 }
 
 // Vapour quality of enthalpy h between the saturated enthalpies h1 and h2; not clamped.

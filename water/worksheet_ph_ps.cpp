@@ -58,10 +58,10 @@ double h_ps(double pressure, double s)
     case 4: {
         const SaturatedEnthalpies h = region4_h_p(p);
         const SaturationSplit split = entropy_split(region4_states_p(p, h));
-        return mix(vapour_quality(s, split.y1, split.y2), h.liquid, h.vapour);
+        return worksheet_answer(mix(vapour_quality(s, split.y1, split.y2), h.liquid, h.vapour));
     }
     default:
-        return evaluate(enthalpy, state_ps(region, p, s));
+        return worksheet_answer(evaluate(enthalpy, state_ps(region, p, s)));
     }
 }
 

@@ -43,10 +43,10 @@ double h_pt(double pressure, double temperature)
     const double T = celsius_to_kelvin(temperature);
     const int region = region_pt(p, T);
     if (region == 3) {
-        return region3_h_pt(p, T);
+        return worksheet_answer(region3_h_pt(p, T));
     }
     const Resolved resolved = resolve_pt(p, T, region);
-    return resolved.kind == Resolved::none ? failure_value : evaluate(enthalpy, resolved.state);
+    return resolved.kind == Resolved::none ? failure_value : worksheet_answer(evaluate(enthalpy, resolved.state));
 }
 
 double v_pt(double pressure, double temperature) { return by_pt<v_of>(pressure, temperature); }

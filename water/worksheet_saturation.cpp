@@ -48,7 +48,7 @@ double tsat_p(double pressure)
     if (!(p >= lowest_pressure && p <= critical_pressure)) {
         return failure_value;
     }
-    return kelvin_to_celsius(region4_t_p(p));
+    return worksheet_answer(kelvin_to_celsius(region4_t_p(p)));
 }
 
 double psat_t(double temperature)
@@ -57,7 +57,7 @@ double psat_t(double temperature)
     if (!(T >= lowest_temperature && T <= critical_temperature)) {
         return failure_value;
     }
-    return mpa_to_bar(region4_p_t(T));
+    return worksheet_answer(mpa_to_bar(region4_p_t(T)));
 }
 
 double h1_p(double pressure) { return saturated_enthalpy_p(Phase::liquid, pressure); }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "failing_allocations.h"
 #include "host/automation.h"
 #include "host/sheet.h"
 
@@ -113,6 +116,81 @@ TEST_F(Automation, MemberIdsAreLookedUpOncePerProcess) {
             EXPECT_EQ(automation_stats().name_lookups, 0);
         }
     }
+}
+
+// A workbook window may answer with the Window of another Excel (another process that
+// shares a window tree, a stale object): only the Application whose Hwnd is the main
+// window that xlGetHwnd named is taken; the running-object table stays a fallback.
+TEST_F(Automation, TheWindowRouteTakesOnlyTheApplicationOfItsOwnMainWindow) {
+    start_automation(books);
+    shift_automation_members(0, 1);
+    DispatchHolder app;
+    EXPECT_FALSE(addin::connect_excel_window(automation_window(), &app.pointer));
+    EXPECT_EQ(app.pointer, nullptr);
+    EXPECT_TRUE(addin::connect_excel(&app.pointer));
+    EXPECT_EQ(automation_stats().live_objects, 1);
+}
+
+// Another Excel numbers its members otherwise, its Item as DISPID_VALUE (0). An id known
+// from the first object model fails once and is forgotten, one member per attempt, until
+// every one is looked up again; then they are all kept, 0 among them.
+TEST_F(Automation, MemberIdsAreForgottenWhenACallThroughThemFailsAndKeptWhateverTheirValue) {
+    // Attempts that fail before one sets a cell of Sheet1; at most 10.
+    const auto failed_attempts = [&](double value) {
+        int failed = 0;
+        for (; failed < 10; ++failed) {
+            NamedCells excel;
+            if (open_cells(excel, u"Book1.xlsx", u"Sheet1") &&
+                addin::put_cell(excel.cells.pointer, 1, 1, CellValue(value).value)) {
+                break;
+            }
+        }
+        return failed;
+    };
+    start_automation(books);
+    ASSERT_LE(failed_attempts(1.0), 6);
+    stop_automation();
+
+    start_automation(books);
+    shift_automation_members(-0xAA, 0);  // the host's Item is 0xAA
+    const int failed = failed_attempts(2.0);
+    EXPECT_GE(failed, 1);
+    EXPECT_LE(failed, 6) << "one for each of Application, Hwnd, Workbooks, Item, Worksheets, Cells";
+    const long lookups = automation_stats().name_lookups;
+    EXPECT_EQ(failed_attempts(3.0), 0);
+    EXPECT_EQ(automation_stats().name_lookups, lookups);
+    EXPECT_EQ(cell_value(first, {1, 1}), number_value(3.0));
+}
+
+// Memory runs out at each allocation of naming a workbook and a sheet in turn: every
+// object handed out on the way is released.
+TEST_F(Automation, RunningOutOfMemoryPartWayReleasesEveryObject) {
+    start_automation(books);
+    NamedCells excel;
+    ASSERT_TRUE(addin::connect_excel(&excel.app.pointer));
+    const auto open_sheet = [&] {
+        for (DispatchHolder* held : {&excel.sheet, &excel.book}) {
+            if (held->pointer != nullptr) {
+                std::exchange(held->pointer, nullptr)->Release();
+            }
+        }
+        return addin::get_workbook(excel.app.pointer, u"Other.xlsx", &excel.book.pointer) &&
+               addin::get_worksheet(excel.book.pointer, u"Sheet1", &excel.sheet.pointer);
+    };
+    // Member ids another test left behind are looked up again first.
+    for (int attempt = 0; attempt < 4 && !open_sheet(); ++attempt) {
+    }
+    const std::size_t failed_runs = test_allocations::with_each_allocation_failing(
+        [&] { open_sheet(); },
+        [&](std::size_t n, bool failed) {
+            if (failed) {
+                EXPECT_EQ(excel.sheet.pointer, nullptr) << "allocation " << n;
+            }
+            const long held = (excel.book.pointer != nullptr) + (excel.sheet.pointer != nullptr);
+            EXPECT_EQ(automation_stats().live_objects, 1 + held) << "allocation " << n;
+        });
+    EXPECT_GT(failed_runs, 0u);
+    EXPECT_NE(excel.sheet.pointer, nullptr);
 }
 
 }  // namespace

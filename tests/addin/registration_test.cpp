@@ -2,6 +2,7 @@
 // list against the registration table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -97,11 +98,15 @@ TEST_F(Registering, RussianTexts) {
                                    u""});
 }
 
-TEST_F(Registering, CloseUnregistersTheStoredIdsInTableOrder) {
+// xlAutoClose unregisters the registered rows alone, each once, with a number record of
+// the add-in's own (not flagged for the add-in to free: it is on the add-in's stack).
+TEST_F(Registering, CloseUnregistersTheRegisteredIdsInTableOrderOnce) {
     xlAutoOpen();
-    // A second open overwrites the ids. A failed registration does not stop the others;
-    // its id is whatever the result held.
+    // A second open overwrites the ids; a refused registration does not stop the others
+    // and leaves the row's first registration, and its id, in place.
     host.controls.calls.clear();
+    ASSERT_NE(find_registration(host, "M_X"), nullptr);
+    const double first_id_of_m_x = find_registration(host, "M_X")->id;
     host.next_register_id = 2000;
     host.controls.refused_procedures = {u"M_X"};
     xlAutoOpen();
@@ -109,19 +114,29 @@ TEST_F(Registering, CloseUnregistersTheStoredIdsInTableOrder) {
     EXPECT_EQ(xlAutoClose(), 1);
 
     const auto calls = calls_of(xlfUnregister);
-    ASSERT_EQ(calls.size(), registration_table.size());
-    std::int64_t value_bits = xlerrValue;  // the error record's value area as it came back
-    double failed_id = 0;
-    std::memcpy(&failed_id, &value_bits, sizeof failed_id);
+    std::vector<double> expected;
     double next_id = 2000;
-    for (std::size_t i = 0; i < registration_table.size(); ++i) {
-        const std::u16string name(registration_table[i].name);
-        const bool registered = std::find(exported_here.begin(), exported_here.end(), name) != exported_here.end();
-        const double expected = !registered ? 0 : name == u"M_X" ? failed_id : next_id++;
-        ASSERT_EQ(calls[i].arguments.size(), 1u);
-        EXPECT_EQ(calls[i].types[0], 0x4001u);
-        EXPECT_EQ(calls[i].arguments[0].number, expected) << "row " << i;
+    for (const Registration& row : registration_table) {
+        const std::u16string name(row.name);
+        if (std::find(exported_here.begin(), exported_here.end(), name) != exported_here.end()) {
+            expected.push_back(name == u"M_X" ? first_id_of_m_x : next_id++);
+        }
     }
+    ASSERT_EQ(calls.size(), expected.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        ASSERT_EQ(calls[i].arguments.size(), 1u);
+        EXPECT_EQ(calls[i].types[0], static_cast<std::uint32_t>(xltypeNum)) << "call " << i;
+        EXPECT_EQ(calls[i].arguments[0].number, expected[i]) << "call " << i;
+    }
+    for (const RegisteredFunction& r : host.registrations) {
+        EXPECT_FALSE(r.active) << to_utf8(registration_text(r, 1));
+    }
+
+    // Closed again (Excel closes an add-in that is removed and then quits): nothing is
+    // left to unregister.
+    host.controls.calls.clear();
+    EXPECT_EQ(xlAutoClose(), 1);
+    EXPECT_TRUE(calls_of(xlfUnregister).empty());
 }
 
 TEST_F(Registering, AddInManagerNamesTheAddInForActionOneOnly) {

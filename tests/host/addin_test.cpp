@@ -157,16 +157,21 @@ TEST_F(RealAddin, CloseUnregistersExactlyTheStoredIdsInTableOrder) {
     for (const auto& r : host.registrations) {
         id_of[registration_text(r, 1)] = r.id;
     }
-    std::vector<double> expected;
+    std::vector<double> expected;  // rows never registered are not unregistered
     for (const Registration& row : registration_table) {
         const auto found = id_of.find(std::u16string(row.name));
-        expected.push_back(found != id_of.end() ? found->second : 0);  // 0: never registered
+        if (found != id_of.end()) {
+            expected.push_back(found->second);
+        }
     }
     auto_close(host);
     EXPECT_EQ(host.unregistered, expected);
     for (const auto& r : host.registrations) {
         EXPECT_FALSE(r.active);
     }
+    // Nothing is left to unregister a second time.
+    auto_close(host);
+    EXPECT_EQ(host.unregistered, expected);
 }
 
 TEST_F(RealAddin, EveryRecordIsFreedExactlyOnce) {

@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
+#include "failing_allocations.h"
 #include "medium_fixtures.h"
 
 namespace {
@@ -295,6 +297,71 @@ TEST(CmpFile, WriteFailingPartWayLeavesTheOldFileWhole) {
     MediumTables read;
     ASSERT_TRUE(medium::read_cmp(path, read));
     expect_same_medium(read, larger);
+}
+
+std::ptrdiff_t files_in(const std::filesystem::path& folder) {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+// Memory runs out at each allocation of a write in turn: the old file stays byte for
+// byte and nothing is left beside it, until a write gets through whole.
+TEST(CmpFile, RunningOutOfMemoryPartWayLeavesTheOldFileAndNothingElse) {
+    ScratchFolder folder("out-of-memory");
+    // A name long enough that the name records need memory of their own.
+    const auto path = folder.file(u"the thermal oil of the second boiler house.cmp");
+    ASSERT_TRUE(medium::write_cmp(path, sample_medium(2, 3)));
+    const auto before = file_bytes(path);
+    const MediumTables larger = sample_medium(3, 4);
+    bool written = false;
+    const std::size_t failed_runs = test_allocations::with_each_allocation_failing(
+        [&] {
+            written = false;
+            written = medium::write_cmp(path, larger);
+        },
+        [&](std::size_t n, bool failed) {
+            EXPECT_EQ(files_in(folder.path), 1) << "allocation " << n;
+            if (failed) {
+                EXPECT_FALSE(written) << "allocation " << n;
+                EXPECT_EQ(file_bytes(path), before) << "allocation " << n;
+            }
+        });
+    EXPECT_GT(failed_runs, 0u);
+    ASSERT_TRUE(written);
+    MediumTables read;
+    ASSERT_TRUE(medium::read_cmp(path, read));
+    expect_same_medium(read, larger);
+}
+
+// Two writers save one file over and over at the same time, each its own medium: every
+// save succeeds, and the file is always one of the two whole.
+TEST(CmpFile, TwoWritersOfOneFileEachWriteAWholeFile) {
+    ScratchFolder folder("two-writers");
+    const auto path = folder.file(u"shared.cmp");
+    const MediumTables media[2] = {sample_medium(30, 40), sample_medium(7, 5)};
+    std::vector<unsigned char> expected[2];
+    for (int w = 0; w < 2; ++w) {
+        const auto alone = folder.file(w == 0 ? u"first/shared.cmp" : u"second/shared.cmp");
+        std::filesystem::create_directories(std::filesystem::path(alone).parent_path());
+        ASSERT_TRUE(medium::write_cmp(alone, media[w]));
+        expected[w] = file_bytes(alone);
+    }
+    constexpr int saves = 200;
+    int failures[2] = {0, 0};
+    {
+        std::jthread writers[2];
+        for (int w = 0; w < 2; ++w) {
+            writers[w] = std::jthread([&, w] {
+                for (int i = 0; i < saves; ++i) {
+                    failures[w] += medium::write_cmp(path, media[w]) ? 0 : 1;
+                }
+            });
+        }
+    }
+    EXPECT_EQ(failures[0], 0);
+    EXPECT_EQ(failures[1], 0);
+    const auto bytes = file_bytes(path);
+    EXPECT_TRUE(bytes == expected[0] || bytes == expected[1]) << bytes.size() << " bytes";
+    EXPECT_EQ(files_in(folder.path), 3) << "shared.cmp and the two folders, nothing else";
 }
 
 }  // namespace

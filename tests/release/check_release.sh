@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release bundle as scripts/release.sh writes it: it holds the listed files, its
 # SHA256SUMS verify and cover every other file, the add-ins are the 64-bit and the
-# 32-bit Windows DLL, each with the version resource of the project's version, and a
-# second build (the add-ins built again in other folders) is byte-identical.
+# 32-bit Windows DLL, each with the version resource of the project's version, the Calc
+# extension holds its component, and a second build (the add-ins built again in other
+# folders) is byte-identical.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 version=$(sed -n 's/^project(Kalvora VERSION \([0-9][0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -16,6 +17,7 @@ zip="dist/$name.zip"
 unzip -q "$zip" -d "$scratch/unpacked"
 (cd "$scratch/unpacked" && find . -type f | sed 's|^\./||' | sort) >"$scratch/files"
 cat >"$scratch/expected" <<LIST
+$name/$name-linux-x86_64.oxt
 $name/Kalvora32.xll
 $name/Kalvora64.xll
 $name/README.txt
@@ -48,6 +50,8 @@ diff <(grep -v '^SHA256SUMS$' ../../files | sed "s|^$name/||" | grep -v '^SHA256
 objdump -f Kalvora64.xll | grep -q 'file format pei-x86-64' || { echo "Kalvora64.xll is no 64-bit DLL"; exit 1; }
 objdump -f Kalvora32.xll | grep -q 'file format pei-i386' || { echo "Kalvora32.xll is no 32-bit DLL"; exit 1; }
 grep -q "Vestrand_v$version" README.txt
+unzip -l "$name-linux-x86_64.oxt" | grep -q ' kalvora_calc.so$' || { echo "the .oxt holds no component"; exit 1; }
+grep -q "unopkg add $name-linux-x86_64.oxt" README.txt || { echo "README.txt does not say how to install the .oxt"; exit 1; }
 cd - >/dev/null
 # Windows' file properties show the product and the project's version for both add-ins.
 tests/release/version_resource.sh "$version" "$scratch/unpacked/$name/Kalvora64.xll" "$scratch/unpacked/$name/Kalvora32.xll"

@@ -177,10 +177,10 @@ TEST(WorksheetFunctions, QualityFunctionsTakeTheEnthalpyOfTheQuality)
     }
 }
 
-// Any argument gives a number or the failure value and never hangs: a NaN argument a NaN,
-// an infinite one the failure value or a number (the linear formulas of the quality
-// extrapolate to infinity), a pressure of 2000 bar or a temperature of 400 C the failure
-// value itself.
+// Any argument gives a finite number or the failure value and never hangs: a NaN argument
+// a NaN, an infinite one the failure value or a number (never an infinity, where the linear
+// formulas of the quality would extrapolate to one), a pressure of 2000 bar or a
+// temperature of 400 C the failure value itself.
 TEST(WorksheetFunctions, EveryFunctionAnswersEveryDouble)
 {
     for (const auto& f : worksheet_functions) {
@@ -195,7 +195,7 @@ TEST(WorksheetFunctions, EveryFunctionAnswersEveryDouble)
                 if (std::isnan(u)) {
                     EXPECT_TRUE(std::isnan(got)) << name << " of " << text_of(u);
                 } else {
-                    EXPECT_TRUE(!std::isnan(got) || test::is_failure_value(got))
+                    EXPECT_TRUE(std::isfinite(got) || test::is_failure_value(got))
                         << name << " of " << text_of(u) << " = " << text_of(got);
                 }
             }
