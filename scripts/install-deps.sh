@@ -10,14 +10,4 @@ packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
           python3-dev python3-venv python3-pip python3-setuptools python3-wheel python3-numpy
           python3-pybind11 pybind11-dev python3-pandas python3-dask python3-distributed python3-pytest
           python3-iapws)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash "$(dirname "$0")/apt-install-missing.sh" "${packages[@]}"

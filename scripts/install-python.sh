@@ -12,17 +12,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake python3-dev python3-venv python3-pip python3-setuptools python3-wheel
           python3-numpy python3-pybind11 pybind11-dev python3-pandas python3-dask python3-distributed)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash scripts/apt-install-missing.sh "${packages[@]}"
 
 # Debian's interpreter by its path: a python3 earlier on the PATH may be another one,
 # without Debian's packages.
