@@ -9,8 +9,14 @@
 namespace {
 
 // Nesting of expressions and of formulas reaching further formulas, counted
-// together; deeper calculations are refused rather than risking the stack.
+// together; deeper calculations are refused rather than risking the stack. Under
+// AddressSanitizer every frame carries red zones, about three times the size, so the
+// same 8 MiB stack holds fewer levels.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int max_depth = 500;
+#else
 constexpr int max_depth = 1000;
+#endif
 
 struct Calculation {
     Host& host;
