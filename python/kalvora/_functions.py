@@ -31,6 +31,20 @@ def message(message_id, language="en"):
     return "" if texts is None else texts[index]
 
 
+class CatalogueError(ValueError):
+    """A refusal with the catalogue's text (``text``, ``message_id``) and what caused it
+    (``detail``)."""
+
+    def __init__(self, message_id, detail=""):
+        self.message_id = message_id
+        self.text = message(message_id)
+        self.detail = detail
+        super().__init__(f"{self.text} {detail}".rstrip())
+
+    def __reduce__(self):
+        return (type(self), (self.message_id, self.detail))
+
+
 def _help_text(row, language, skip_arguments=()):
     names = message(row.argument_names_id, language).split(";")
     lines = [message(row.help_id, language).rstrip(".") + "."]

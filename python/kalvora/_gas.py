@@ -9,27 +9,18 @@ from collections.abc import Mapping
 import numpy as np
 
 from . import _core
-from ._functions import ROWS, function_help, message
+from ._functions import ROWS, CatalogueError, function_help
 from ._vectorise import apply_elementwise
 
-_INVALID_COMPOSITION = 1014
-_INVALID_COMPONENT_NAME = 1015
-_SUM_NOT_100 = 1016
-_INVALID_GAS_NAME = 1017
+_INVALID_COMPOSITION = _core.error_ids["invalid_composition"]
+_INVALID_COMPONENT_NAME = _core.error_ids["invalid_component_name"]
+_SUM_NOT_100 = _core.error_ids["sum_not_100"]
+_INVALID_GAS_NAME = _core.error_ids["invalid_gas_name"]
 
 
-class CompositionError(ValueError):
+class CompositionError(CatalogueError):
     """A gas composition the worksheet would refuse: the catalogue's text (``text``,
     ``message_id``) and what caused it (``detail``: the name, or the sum)."""
-
-    def __init__(self, message_id, detail=""):
-        self.message_id = message_id
-        self.text = message(message_id)
-        self.detail = detail
-        super().__init__(f"{self.text} {detail}".rstrip())
-
-    def __reduce__(self):
-        return (CompositionError, (self.message_id, self.detail))
 
 
 def _refusal(message_id, name, total):

@@ -6,29 +6,20 @@ import os
 import numpy as np
 
 from . import _core
-from ._functions import message
+from ._functions import CatalogueError
 
-_CMP_LOAD_ERROR = 1006
-_INVALID_TABLE_NAME = 1008
-_INVALID_TABLE_VALUE = 1009
-_INVALID_TABLE_FORMAT = 1010
-_INVALID_TABLE_PRESSURE = 1011
-_INVALID_TABLE_TEMPERATURE = 1012
-_CMP_SAVE_ERROR = 1013
+_CMP_LOAD_ERROR = _core.error_ids["cmp_load_error"]
+_INVALID_TABLE_NAME = _core.error_ids["invalid_table_name"]
+_INVALID_TABLE_VALUE = _core.error_ids["invalid_table_value"]
+_INVALID_TABLE_FORMAT = _core.error_ids["invalid_table_format"]
+_INVALID_TABLE_PRESSURE = _core.error_ids["invalid_table_pressure"]
+_INVALID_TABLE_TEMPERATURE = _core.error_ids["invalid_table_temperature"]
+_CMP_SAVE_ERROR = _core.error_ids["cmp_save_error"]
 
 
-class MediumError(ValueError):
+class MediumError(CatalogueError):
     """A .cmp file that cannot be read or written, or tables that do not make one: the
     catalogue's text (``text``, ``message_id``) and what caused it (``detail``)."""
-
-    def __init__(self, message_id, detail=""):
-        self.message_id = message_id
-        self.text = message(message_id)
-        self.detail = detail
-        super().__init__(f"{self.text} {detail}".rstrip())
-
-    def __reduce__(self):
-        return (MediumError, (self.message_id, self.detail))
 
 
 class Medium:

@@ -17,6 +17,7 @@
 #include "function_table.h"
 #include "parallel.h"
 #include "resources/catalogue.h"
+#include "resources/message_ids.h"
 #include "text.h"
 #include "water/worksheet_functions.h"
 
@@ -209,6 +210,23 @@ PYBIND11_MODULE(_core, m)
         if (entry == nullptr) return py::none();
         return py::make_tuple(catalogue_utf8(entry->english), catalogue_utf8(entry->russian));
     }, "The catalogue's (English, Russian) texts of message `id`, or None.");
+
+    // The ids of the errors the package raises, named as in resources/message_ids.h.
+    py::dict error_ids;
+    for (const auto& [name, id] : {std::pair{"cmp_load_error", message::cmp_load_error},
+                                   {"invalid_table_name", message::invalid_table_name},
+                                   {"invalid_table_value", message::invalid_table_value},
+                                   {"invalid_table_format", message::invalid_table_format},
+                                   {"invalid_table_pressure", message::invalid_table_pressure},
+                                   {"invalid_table_temperature", message::invalid_table_temperature},
+                                   {"cmp_save_error", message::cmp_save_error},
+                                   {"invalid_composition", message::invalid_composition},
+                                   {"invalid_component_name", message::invalid_component_name},
+                                   {"sum_not_100", message::sum_not_100},
+                                   {"invalid_gas_name", message::invalid_gas_name}}) {
+        error_ids[name] = static_cast<int>(id);
+    }
+    m.attr("error_ids") = error_ids;
 
     m.def("set_num_threads", [](int n) {
         if (n < 1) throw py::value_error("the number of threads must be at least 1");
