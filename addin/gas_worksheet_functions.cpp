@@ -8,8 +8,7 @@
 #include "addin/xl_values.h"
 #include "gas/composition.h"
 #include "addin/gas_composition_argument.h"
-#include "gas/mixture_properties.h"
-#include "gas/mixture_transport.h"
+#include "gas/state_properties.h"
 
 namespace gas {
 
@@ -19,23 +18,18 @@ using Reader = GasMixture (*)(const XLOPER12*);
 constexpr Reader X = read_mass_composition;
 constexpr Reader Y = read_volume_composition;
 
-// The pair of state variables the user gives: pressure and temperature, enthalpy or entropy.
-enum class State { pt, ph, ps };
-
-// A quantity at (p [bar], t [°C]) of a mixture with ash content.
-using Quantity = double (*)(double p, double t, const GasMixture& mixture, double ash);
-
-double temperature(double, double t, const GasMixture&, double) { return t; }
-double enthalpy(double, double t, const GasMixture& m, double ash) { return mixture_h_t(t, m, ash); }
-double density(double p, double t, const GasMixture& m, double) { return mixture_rho_pt(p, t, m); }
-double volume(double p, double t, const GasMixture& m, double) { return 1 / mixture_rho_pt(p, t, m); }
-double cp(double, double t, const GasMixture& m, double ash) { return mixture_cp_t(t, m, ash); }
-double cv(double, double t, const GasMixture& m, double ash) { return mixture_cv_t(t, m, ash); }
-double eta(double, double t, const GasMixture& m, double) { return mixture_eta_t(t, m); }
-double nu(double p, double t, const GasMixture& m, double) { return mixture_nu_pt(p, t, m); }
-double lam(double, double t, const GasMixture& m, double) { return mixture_lam_t(t, m); }
-double pr(double, double t, const GasMixture& m, double ash) { return mixture_pr_t(t, m, ash); }
-double entropy(double p, double t, const GasMixture& m, double) { return mixture_s_pt(p, t, m); }
+// The quantities under the names the exports below use.
+constexpr Quantity temperature = Quantity::t;
+constexpr Quantity enthalpy = Quantity::h;
+constexpr Quantity density = Quantity::rho;
+constexpr Quantity volume = Quantity::v;
+constexpr Quantity cp = Quantity::cp;
+constexpr Quantity cv = Quantity::cv;
+constexpr Quantity eta = Quantity::eta;
+constexpr Quantity nu = Quantity::nu;
+constexpr Quantity lam = Quantity::lam;
+constexpr Quantity pr = Quantity::pr;
+constexpr Quantity entropy = Quantity::s;
 
 // `x` is the temperature, enthalpy or entropy as `state` says; `ash_argument` is null
 // for the functions that take no ash content.
@@ -44,10 +38,7 @@ XLOPER12* property(double p, double x, const XLOPER12* gas, const XLOPER12* ash_
     return worksheet_guard([&] {
         const GasMixture mixture = read(gas);
         const double ash = ash_argument != nullptr ? xl_optional_number(ash_argument) : 0;
-        double t = x;
-        if constexpr (state == State::ph) t = mixture_t_h(x, mixture, ash);
-        if constexpr (state == State::ps) t = mixture_t_ps(p, x, mixture);
-        return make_number_result(quantity(p, t, mixture, ash));
+        return make_number_result(quantity_of_state(state, quantity, p, x, mixture, ash));
     });
 }
 

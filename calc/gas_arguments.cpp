@@ -6,8 +6,6 @@
 #include <cstdlib>
 
 #include "gas/composition.h"
-#include "gas/mixture_properties.h"
-#include "gas/mixture_transport.h"
 #include "resources/catalogue.h"
 #include "resources/message_ids.h"
 
@@ -27,23 +25,6 @@ std::u16string to_u16(const OUString& text) {
 double cell_number(const Any& cell) {
     double number = 0;
     return (cell >>= number) ? number : 0;
-}
-
-double quantity_at(Quantity quantity, double p, double t, const gas::GasMixture& m, double ash) {
-    switch (quantity) {
-        case Quantity::t: return t;
-        case Quantity::h: return gas::mixture_h_t(t, m, ash);
-        case Quantity::rho: return gas::mixture_rho_pt(p, t, m);
-        case Quantity::v: return 1 / gas::mixture_rho_pt(p, t, m);
-        case Quantity::cp: return gas::mixture_cp_t(t, m, ash);
-        case Quantity::cv: return gas::mixture_cv_t(t, m, ash);
-        case Quantity::eta: return gas::mixture_eta_t(t, m);
-        case Quantity::nu: return gas::mixture_nu_pt(p, t, m);
-        case Quantity::lam: return gas::mixture_lam_t(t, m);
-        case Quantity::pr: return gas::mixture_pr_t(t, m, ash);
-        case Quantity::s: return gas::mixture_s_pt(p, t, m);
-    }
-    return gas::failure_nan;
 }
 
 Any error_text(int id, Language language) {
@@ -113,10 +94,7 @@ Any gas_value(Basis basis, State state, Quantity quantity, double p, double x, c
     const gas::CompositionResult read = read_composition(composition, basis);
     if (!read.ok()) return error_text(read.message_id, language);
     const double ash = read_ash(ash_argument);
-    double t = x;
-    if (state == State::ph) t = gas::mixture_t_h(x, read.mixture, ash);
-    if (state == State::ps) t = gas::mixture_t_ps(p, x, read.mixture);
-    return Any(sheet_number(quantity_at(quantity, p, t, read.mixture, ash)));
+    return Any(sheet_number(gas::quantity_of_state(state, quantity, p, x, read.mixture, ash)));
 }
 
 Any composition_value(Basis basis, Whole whole, const Any& composition, Language language) {

@@ -11,12 +11,13 @@
 
 #include "gas/components.h"
 #include "gas/composition_rules.h"
+#include "gas/state_properties.h"
 
 namespace calc {
 
 using gas::Basis;
-enum class State { pt, ph, ps };
-enum class Quantity { t, h, rho, v, cp, cv, eta, nu, lam, pr, s };
+using gas::Quantity;
+using gas::State;
 enum class Whole { M, R };
 enum class Language { english, russian };
 

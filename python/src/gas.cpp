@@ -14,8 +14,7 @@
 
 #include "gas/composition.h"
 #include "gas/composition_rules.h"
-#include "gas/mixture_properties.h"
-#include "gas/mixture_transport.h"
+#include "gas/state_properties.h"
 #include "parallel.h"
 #include "text.h"
 
@@ -27,28 +26,15 @@ namespace {
 
 using gas::GasMixture;
 
-// A quantity at (p [bar], t [°C]) of a mixture with ash, as the worksheet functions define it.
-using Quantity = double (*)(double p, double t, const GasMixture& mixture, double ash);
-
-double temperature(double, double t, const GasMixture&, double) { return t; }
-double enthalpy(double, double t, const GasMixture& m, double ash) { return gas::mixture_h_t(t, m, ash); }
-double density(double p, double t, const GasMixture& m, double) { return gas::mixture_rho_pt(p, t, m); }
-double volume(double p, double t, const GasMixture& m, double) { return 1 / gas::mixture_rho_pt(p, t, m); }
-double cp(double, double t, const GasMixture& m, double ash) { return gas::mixture_cp_t(t, m, ash); }
-double cv(double, double t, const GasMixture& m, double ash) { return gas::mixture_cv_t(t, m, ash); }
-double eta(double, double t, const GasMixture& m, double) { return gas::mixture_eta_t(t, m); }
-double nu(double p, double t, const GasMixture& m, double) { return gas::mixture_nu_pt(p, t, m); }
-double lam(double, double t, const GasMixture& m, double) { return gas::mixture_lam_t(t, m); }
-double pr(double, double t, const GasMixture& m, double ash) { return gas::mixture_pr_t(t, m, ash); }
-double entropy(double p, double t, const GasMixture& m, double) { return gas::mixture_s_pt(p, t, m); }
+using gas::Quantity;
+using gas::State;
 
 // The quantity's part of a worksheet name, before the state: h of h_ptX.
 const std::pair<std::string_view, Quantity> quantities[] = {
-    {"t", temperature}, {"h", enthalpy}, {"rho", density}, {"v", volume}, {"cp", cp}, {"cv", cv},
-    {"eta", eta},       {"nu", nu},      {"lam", lam},     {"pr", pr},    {"s", entropy},
+    {"t", Quantity::t},     {"h", Quantity::h},   {"rho", Quantity::rho}, {"v", Quantity::v},
+    {"cp", Quantity::cp},   {"cv", Quantity::cv}, {"eta", Quantity::eta}, {"nu", Quantity::nu},
+    {"lam", Quantity::lam}, {"pr", Quantity::pr}, {"s", Quantity::s},
 };
-
-enum class State { pt, ph, ps };
 
 // The state given and the quantity asked of a worksheet name without its basis letter.
 std::pair<State, Quantity> parse_property(std::string_view name)
@@ -89,10 +75,7 @@ py::array_t<double> evaluate(const GasMixture& mixture, std::string_view name, c
     for_each_share(n, [&, state = state, quantity = quantity](std::ptrdiff_t begin, std::ptrdiff_t end) {
         for (std::ptrdiff_t i = begin; i < end; ++i) {
             const double pi = pp[i * sp], xi = xx[i * sx], ai = aa[i * sa];
-            double t = xi;
-            if (state == State::ph) t = gas::mixture_t_h(xi, mixture, ai);
-            if (state == State::ps) t = gas::mixture_t_ps(pi, xi, mixture);
-            oo[i] = quantity(pi, t, mixture, ai);
+            oo[i] = gas::quantity_of_state(state, quantity, pi, xi, mixture, ai);
         }
     });
     return out;
